@@ -1,0 +1,64 @@
+// The host seam: the few operating-system services the program uses, in the
+// terms the channel layer and the run-time frame expect. Failures come back
+// as Windows error numbers of the same meaning, so that the result codes and
+// exit statuses read the same on every host. One implementation per host
+// lives in its own folder (posix/ here).
+#pragma once
+
+#include <cstdint>
+
+namespace korvane {
+
+using OsHandle = int32_t;
+inline constexpr OsHandle NO_HANDLE = -1;
+
+enum class OsAccess { Read, Write };
+
+// Windows error numbers the program relies on by meaning.
+inline constexpr uint32_t OS_ERROR_FILE_NOT_FOUND = 2;
+inline constexpr uint32_t OS_ERROR_PATH_NOT_FOUND = 3;
+inline constexpr uint32_t OS_ERROR_TOO_MANY_OPEN_FILES = 4;
+inline constexpr uint32_t OS_ERROR_ACCESS_DENIED = 5;
+inline constexpr uint32_t OS_ERROR_INVALID_HANDLE = 6;
+inline constexpr uint32_t OS_ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr uint32_t OS_ERROR_WRITE_PROTECT = 19;
+inline constexpr uint32_t OS_ERROR_NOT_READY = 21;
+inline constexpr uint32_t OS_ERROR_WRITE_FAULT = 29;
+inline constexpr uint32_t OS_ERROR_READ_FAULT = 30;
+inline constexpr uint32_t OS_ERROR_GEN_FAILURE = 31;
+inline constexpr uint32_t OS_ERROR_SHARING_VIOLATION = 32;
+inline constexpr uint32_t OS_ERROR_INVALID_PARAMETER = 87;
+inline constexpr uint32_t OS_ERROR_BROKEN_PIPE = 109;
+inline constexpr uint32_t OS_ERROR_DISK_FULL = 112;
+inline constexpr uint32_t OS_ERROR_DIR_NOT_EMPTY = 145;
+inline constexpr uint32_t OS_ERROR_ALREADY_EXISTS = 183;
+inline constexpr uint32_t OS_ERROR_FILENAME_TOO_LONG = 206;
+inline constexpr uint32_t OS_ERROR_FILE_TOO_LARGE = 223;
+inline constexpr uint32_t OS_ERROR_CANT_RESOLVE_FILENAME = 1921;
+
+// Opens the named file without sharing it: for Read an existing file, for
+// Write a file created or cut to length 0. Gives 0 and the handle, or an
+// error number and NO_HANDLE.
+uint32_t HostOpenFile(const char* name, OsAccess access, OsHandle& handle);
+
+// One read of up to count bytes; done is what arrived (0 at the end of input).
+uint32_t HostRead(OsHandle handle, uint8_t* buffer, int32_t count, int32_t& done);
+
+// Writes all count bytes unless the host refuses; done is what was taken.
+uint32_t HostWrite(OsHandle handle, const uint8_t* bytes, int32_t count, int32_t& done);
+
+// Releases the handle; the outcome is not reported.
+void HostClose(OsHandle handle);
+
+bool HostIsCharacterDevice(OsHandle handle);
+
+// The process's standard input (0), output (1) or error (2) handle, or
+// NO_HANDLE when the process has none there.
+OsHandle HostStandardHandle(int which);
+
+// Makes writes to a vanished reader fail instead of ending the process.
+void HostIgnoreBrokenPipes();
+
+[[noreturn]] void HostExitProcess(uint32_t status);
+
+}  // namespace korvane

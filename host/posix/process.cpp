@@ -1,0 +1,21 @@
+// The process services of the POSIX host: standard handles and exit.
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "host/host.h"
+#include "host/posix/syscalls.h"
+
+namespace korvane {
+
+OsHandle HostStandardHandle(int which) {
+    // A closed descriptor is no handle: a file opened later may take its
+    // number, and must not then be taken for a standard handle.
+    return posixCalls.fcntl(which, F_GETFD) < 0 ? NO_HANDLE : which;
+}
+
+void HostIgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+void HostExitProcess(uint32_t status) { _exit(static_cast<int>(status & 0xFF)); }
+
+}  // namespace korvane

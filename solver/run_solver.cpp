@@ -1,0 +1,76 @@
+#include "solver/solver.h"
+
+namespace korvane {
+namespace {
+
+constexpr ShortText INPUT_NAME = MakeShortText("korvane.in");
+constexpr ShortText OUTPUT_NAME = MakeShortText("korvane.out");
+
+// Sums wrap modulo 2^64 without a test, so they are formed as unsigned.
+inline int64_t WrappingAdd(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+// Each pass combines slot 1 with the smaller of slots 2 and 3 (slot 3 on a
+// tie): the heap's last value fills the hole and moves down, then the sum
+// takes slot 1 and moves down. No value is taken out of the heap twice.
+}  // namespace
+
+void MergeValues(SolverStore& store) {
+    int64_t* slots = store.slots;
+    store.totalCost = 0;
+    for (store.slotIndex = store.valueCount; store.slotIndex >= 3; --store.slotIndex) {
+        store.secondSlot = slots[2] < slots[3] ? 2 : 3;
+        store.mergedValue = WrappingAdd(slots[store.secondSlot], slots[1]);
+        store.totalCost = WrappingAdd(store.totalCost, store.mergedValue);
+        slots[store.secondSlot] = slots[store.slotIndex];
+        PushDown(slots, store.secondSlot, store.slotIndex - 1);
+        slots[1] = store.mergedValue;
+        PushDown(slots, 1, store.slotIndex - 1);
+    }
+    // The last combination. A single value is never combined: it costs 0.
+    if (store.valueCount >= 2) store.totalCost = WrappingAdd(WrappingAdd(slots[1], store.totalCost), slots[2]);
+}
+
+SolverStore solverStore;
+
+// Every check sits in this one body, so that a stop names a place in
+// RunSolver and its frame record is RunSolver's.
+void RunSolver() {
+    SolverStore& store = solverStore;
+
+    BindChannel(store.fileChannel, INPUT_NAME);
+    OpenForReading(store.fileChannel);
+    CheckIo();
+    ReadInt32Token(store.fileChannel, store.valueCount);
+    CheckIo();
+    SkipRestOfLine(store.fileChannel);
+    CheckIo();
+    // A larger count would run past the store: stop before any value is read.
+    if (store.valueCount > HEAP_CAPACITY) StopRunAtCaller(RANGE_CHECK_ERROR);
+    // Values go straight into their slots from the back, each pushed down at
+    // once: when slot s is filled, the subtrees below it are heaps already.
+    for (store.slotIndex = store.valueCount; store.slotIndex >= 1; --store.slotIndex) {
+        ReadInt64Token(store.fileChannel, store.slots[store.slotIndex]);
+        CheckIo();
+        FinishRead(store.fileChannel);
+        CheckIo();
+        PushDown(store.slots, store.slotIndex, store.valueCount);
+    }
+    CloseChannel(store.fileChannel);
+    CheckIo();
+
+    MergeValues(store);
+
+    BindChannel(store.fileChannel, OUTPUT_NAME);
+    OpenForWriting(store.fileChannel);
+    CheckIo();
+    WriteInt64(0, store.fileChannel, store.totalCost);
+    CheckIo();
+    WriteLineEnd(store.fileChannel);
+    CheckIo();
+    CloseChannel(store.fileChannel);
+    CheckIo();
+}
+
+}  // namespace korvane

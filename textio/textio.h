@@ -1,0 +1,117 @@
+// Text channels and integer tokens: the program's only way in and out.
+//
+// No operation here returns an error or throws. A failing operation stores a
+// result code in PendingIoCode and returns; every operation that tests the
+// code does nothing while it is nonzero. The caller checks and clears it
+// after each step.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host.h"
+#include "textio/short_text.h"
+
+namespace korvane {
+
+inline constexpr int32_t CHANNEL_BUFFER_SIZE = 256;
+inline constexpr int32_t MAX_NAME_LENGTH = 255;
+inline constexpr int32_t TOKEN_CAPACITY = 255;
+
+enum class ChannelMode : int32_t {
+    Closed = 0xD7B0,
+    Reading = 0xD7B1,
+    Writing = 0xD7B2,
+    // Any other value (0 in a record never bound) marks an unbound channel.
+};
+
+enum class LineEndStyle : uint8_t { Lf = 0, CrLf = 1, Cr = 2 };
+
+inline constexpr bool CTRL_Z_ENDS_INPUT = true;
+inline constexpr LineEndStyle DEFAULT_LINE_END_STYLE = LineEndStyle::CrLf;
+inline constexpr uint8_t CTRL_Z = 26;
+
+// Result codes of the channel layer.
+inline constexpr uint16_t IO_WRITE_FAILED = 101;
+inline constexpr uint16_t IO_NOT_BOUND = 102;
+inline constexpr uint16_t IO_NOT_OPEN = 103;
+inline constexpr uint16_t IO_NOT_OPEN_FOR_INPUT = 104;
+inline constexpr uint16_t IO_NOT_OPEN_FOR_OUTPUT = 105;
+inline constexpr uint16_t IO_INVALID_NUMBER = 106;
+
+struct TextChannel;
+using ChannelRoutine = void (*)(TextChannel&);
+
+struct LineEndSequence {
+    uint8_t length;
+    uint8_t bytes[3];
+};
+
+// The field order is part of the record's contract; keep it.
+struct TextChannel {
+    OsHandle handle;
+    ChannelMode mode;
+    int32_t capacity;
+    int32_t position;  // reading: next byte to take; writing: bytes held
+    int32_t end;       // reading: valid bytes from the last fill; else 0
+    uint8_t* bufferAddress;
+    ChannelRoutine openRoutine;
+    ChannelRoutine transferRoutine;
+    ChannelRoutine flushRoutine;
+    ChannelRoutine closeRoutine;
+    char name[MAX_NAME_LENGTH + 1];
+    LineEndSequence lineEnd;
+    uint8_t storage[CHANNEL_BUFFER_SIZE];
+};
+
+// The one pending result code of the process; 0 when nothing failed.
+extern uint16_t PendingIoCode;
+
+// The process's standard handles, set at start-up; CloseChannel spares them
+// and an empty name opens them.
+extern OsHandle StandardInputHandle;
+extern OsHandle StandardOutputHandle;
+extern OsHandle StandardErrorHandle;
+bool IsStandardHandle(OsHandle handle);
+
+// Channel operations.
+void BindChannel(TextChannel& channel, const ShortText& name);
+void OpenForReading(TextChannel& channel);
+void OpenForWriting(TextChannel& channel);
+void CloseChannel(TextChannel& channel);
+bool PrepareRead(TextChannel& channel);
+bool AtInputEnd(const TextChannel& channel);
+void FillBuffer(TextChannel& channel);
+void SkipRestOfLine(TextChannel& channel);
+void FinishRead(TextChannel& channel);
+bool PrepareWrite(TextChannel& channel);
+void WriteBytes(TextChannel& channel, const uint8_t* bytes, int32_t count);
+void WriteBlanks(TextChannel& channel, int32_t count);
+void WriteLineEnd(TextChannel& channel);
+void FlushChannel(TextChannel& channel);
+void FlushBuffer(TextChannel& channel);
+
+// Routines the slots hold besides FillBuffer and FlushBuffer.
+void OpenBoundFile(TextChannel& channel);
+void ReleaseHandle(TextChannel& channel);
+
+// The host's calls as the channel sees them.
+void OsOpen(TextChannel& channel, OsAccess access);
+int32_t OsRead(OsHandle handle, uint8_t* buffer, int32_t count);
+int32_t OsWrite(OsHandle handle, const uint8_t* bytes, int32_t count);
+void OsClose(OsHandle handle);
+bool IsCharacterDevice(OsHandle handle);
+void MapOsError(uint32_t osError);
+
+// Integer tokens.
+void ReadInt32Token(TextChannel& channel, int32_t& destination);
+void ReadInt64Token(TextChannel& channel, int64_t& destination);
+void WriteInt64(int32_t width, TextChannel& channel, int64_t value);
+void WriteUInt32(int32_t width, TextChannel& channel, uint32_t value);
+void WriteText(int32_t width, TextChannel& channel, const ShortText& text);
+
+// Inner steps of the token layer, open to tests.
+bool ParseInteger(const ShortText& token, int bitWidth, int64_t& value);
+ShortText FormatInt64(int64_t value);
+ShortText FormatUInt32(uint32_t value);
+
+}  // namespace korvane

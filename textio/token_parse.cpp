@@ -1,0 +1,66 @@
+// The token grammar: [sign] [prefix] digits, where the prefix is $ x X 0x 0X
+// (16), % (2) or & (8). Decimal tokens must fit the signed range; the other
+// bases may use all bits. The magnitude never wraps: overflow is checked
+// before each multiply and add.
+#include "textio/textio.h"
+
+namespace korvane {
+namespace {
+
+inline uint32_t DigitValue(uint8_t byte) {
+    if (byte >= '0' && byte <= '9') return byte - '0';
+    if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+    if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+    return 255;  // fails every base
+}
+
+}  // namespace
+
+bool ParseInteger(const ShortText& token, int bitWidth, int64_t& value) {
+    const uint8_t* text = token.bytes;
+    const int length = token.length;
+    int at = 0;
+    bool negative = false;
+    if (at < length && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    uint32_t base = 10;
+    if (at < length) {
+        const uint8_t first = text[at];
+        if (first == '$' || first == 'x' || first == 'X') {
+            base = 16;
+            ++at;
+        } else if (first == '%') {
+            base = 2;
+            ++at;
+        } else if (first == '&') {
+            base = 8;
+            ++at;
+        } else if (first == '0' && at + 1 < length && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
+            base = 16;
+            at += 2;
+        }
+    }
+    if (at >= length) return false;  // a sign or a prefix with no digit
+
+    const uint64_t allBits = bitWidth == 64 ? ~uint64_t{0} : (uint64_t{1} << bitWidth) - 1;
+    const uint64_t signedMax = allBits >> 1;
+    const uint64_t limit = base != 10 ? allBits : (negative ? signedMax + 1 : signedMax);
+    const uint64_t beforeMultiply = allBits / base;
+    uint64_t magnitude = 0;
+    for (; at < length; ++at) {
+        const uint32_t digit = DigitValue(text[at]);
+        if (digit >= base || magnitude > beforeMultiply) return false;
+        const uint64_t shifted = magnitude * base;
+        if (shifted > limit - digit) return false;
+        magnitude = shifted + digit;
+    }
+    // Negation and the reduction into the signed range wrap modulo 2^W on
+    // purpose: -$FFFFFFFF reads as 1 at 32 bits.
+    const uint64_t bits = (negative ? uint64_t{0} - magnitude : magnitude) & allBits;
+    value = bitWidth == 64 ? static_cast<int64_t>(bits) : static_cast<int64_t>(static_cast<int32_t>(bits));
+    return true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,74 @@
+// Reading integer tokens: blanks (bytes 0 to 32) separate tokens, a token
+// holds at most 255 bytes, and a byte 26 ends the input without being taken.
+#include "textio/textio.h"
+
+namespace korvane {
+namespace {
+
+inline bool IsBlank(uint8_t byte) { return byte <= ' '; }
+
+// Takes the byte at the read position into token (when given and not full)
+// and refills at once when the buffer is used up, so that a position at the
+// end always means the last fill delivered nothing.
+bool TakeByte(TextChannel& channel, ShortText* token) {
+    if (AtInputEnd(channel)) return false;
+    if (token != nullptr && token->length < TOKEN_CAPACITY) {
+        token->bytes[token->length++] = channel.bufferAddress[channel.position];
+    }
+    if (++channel.position >= channel.end) FillBuffer(channel);
+    return true;
+}
+
+// False when nothing at all was left; true when the position rests on a
+// token byte, or the input ended after at least one blank.
+bool SkipBlanks(TextChannel& channel) {
+    if (AtInputEnd(channel)) return false;
+    while (IsBlank(channel.bufferAddress[channel.position])) {
+        TakeByte(channel, nullptr);
+        if (AtInputEnd(channel)) return true;
+    }
+    return true;
+}
+
+// The byte that ends a token stays: a blank, a byte 26, or the 256th byte
+// of an over-long run, which the next read takes as a token of its own.
+void GatherToken(TextChannel& channel, ShortText& token) {
+    for (;;) {
+        if (!TakeByte(channel, &token)) return;
+        if (token.length >= TOKEN_CAPACITY) return;
+        if (AtInputEnd(channel) || IsBlank(channel.bufferAddress[channel.position])) return;
+    }
+}
+
+// Leaves 0 in value and no code when no token is left.
+void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
+    value = 0;
+    if (!PrepareRead(channel)) return;
+    ShortText token;
+    token.length = 0;
+    if (SkipBlanks(channel)) {
+        if (AtInputEnd(channel)) return;
+        GatherToken(channel, token);
+    }
+    if (token.length == 0) return;
+    if (!ParseInteger(token, bitWidth, value)) {
+        value = 0;
+        PendingIoCode = IO_INVALID_NUMBER;
+    }
+}
+
+}  // namespace
+
+void ReadInt32Token(TextChannel& channel, int32_t& destination) {
+    destination = 0;
+    int64_t value;
+    ReadToken(channel, 32, value);
+    destination = static_cast<int32_t>(value);
+}
+
+void ReadInt64Token(TextChannel& channel, int64_t& destination) {
+    destination = 0;
+    ReadToken(channel, 64, destination);
+}
+
+}  // namespace korvane
