@@ -111,6 +111,7 @@ void WriteText(int32_t width, TextChannel& channel, const ShortText& text);
 
 // Inner steps of the token layer, open to tests.
 bool ParseInteger(const ShortText& token, int bitWidth, int64_t& value);
+bool ParseIntegerBytes(const uint8_t* text, int32_t length, int bitWidth, int64_t& value);
 ShortText FormatInt64(int64_t value);
 ShortText FormatUInt32(uint32_t value);
 

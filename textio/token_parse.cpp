@@ -16,10 +16,8 @@ inline uint32_t DigitValue(uint8_t byte) {
 
 }  // namespace
 
-bool ParseInteger(const ShortText& token, int bitWidth, int64_t& value) {
-    const uint8_t* text = token.bytes;
-    const int length = token.length;
-    int at = 0;
+bool ParseIntegerBytes(const uint8_t* text, int32_t length, int bitWidth, int64_t& value) {
+    int32_t at = 0;
     bool negative = false;
     if (at < length && (text[at] == '+' || text[at] == '-')) {
         negative = text[at] == '-';
@@ -49,6 +47,17 @@ bool ParseInteger(const ShortText& token, int bitWidth, int64_t& value) {
     const uint64_t limit = base != 10 ? allBits : (negative ? signedMax + 1 : signedMax);
     const uint64_t beforeMultiply = allBits / base;
     uint64_t magnitude = 0;
+    if (base == 10) {
+        // Up to 18 digits at 64 bits (9 at 32) stay below every decimal
+        // limit, so these need no overflow check.
+        const int32_t quickDigits = bitWidth == 64 ? 18 : 9;
+        const int32_t quickEnd = length - at < quickDigits ? length : at + quickDigits;
+        for (; at < quickEnd; ++at) {
+            const uint32_t digit = static_cast<uint32_t>(text[at]) - '0';  // wraps above 9 for non-digits
+            if (digit > 9) return false;
+            magnitude = magnitude * 10 + digit;
+        }
+    }
     for (; at < length; ++at) {
         const uint32_t digit = DigitValue(text[at]);
         if (digit >= base || magnitude > beforeMultiply) return false;
@@ -61,6 +70,10 @@ bool ParseInteger(const ShortText& token, int bitWidth, int64_t& value) {
     const uint64_t bits = (negative ? uint64_t{0} - magnitude : magnitude) & allBits;
     value = bitWidth == 64 ? static_cast<int64_t>(bits) : static_cast<int64_t>(static_cast<int32_t>(bits));
     return true;
+}
+
+bool ParseInteger(const ShortText& token, int bitWidth, int64_t& value) {
+    return ParseIntegerBytes(token.bytes, token.length, bitWidth, value);
 }
 
 }  // namespace korvane

@@ -40,10 +40,40 @@ void GatherToken(TextChannel& channel, ShortText& token) {
     }
 }
 
+void StoreParsed(const uint8_t* text, int32_t length, int bitWidth, int64_t& value) {
+    if (!ParseIntegerBytes(text, length, bitWidth, value)) {
+        value = 0;
+        PendingIoCode = IO_INVALID_NUMBER;
+    }
+}
+
 // Leaves 0 in value and no code when no token is left.
 void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
     value = 0;
     if (!PrepareRead(channel)) return;
+
+    // Most tokens lie whole in the buffer with a blank behind them: take
+    // them in place. Anything that reaches the buffer's end, or a byte 26,
+    // goes the byte-by-byte way below, from where this left off.
+    const uint8_t* buffer = channel.bufferAddress;
+    int32_t at = channel.position;
+    const int32_t end = channel.end;
+    while (at < end && IsBlank(buffer[at]) && buffer[at] != CTRL_Z) ++at;
+    if (at < end && buffer[at] != CTRL_Z) {
+        const int32_t start = at;
+        while (at < end && !IsBlank(buffer[at])) ++at;
+        if (at < end && at - start <= TOKEN_CAPACITY) {
+            channel.position = at;
+            StoreParsed(buffer + start, at - start, bitWidth, value);
+            return;
+        }
+        at = start;
+    }
+    if (at > channel.position) {
+        channel.position = at;
+        if (at >= end) FillBuffer(channel);  // the blank just taken was the buffer's last byte
+    }
+
     ShortText token;
     token.length = 0;
     if (SkipBlanks(channel)) {
@@ -51,10 +81,7 @@ void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
         GatherToken(channel, token);
     }
     if (token.length == 0) return;
-    if (!ParseInteger(token, bitWidth, value)) {
-        value = 0;
-        PendingIoCode = IO_INVALID_NUMBER;
-    }
+    StoreParsed(token.bytes, token.length, bitWidth, value);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "host/posix/errors.h"
+#include "host/posix/read_ahead.h"
 #include "host/posix/syscalls.h"
 
 namespace korvane {
@@ -76,11 +77,14 @@ uint32_t HostOpenFile(const char* name, OsAccess access, OsHandle& handle) {
         while (cut < 0 && errno == EINTR);
         if (cut < 0) return FailAndClose(fd, WindowsErrorFromErrno(errno, PosixCallKind::Write), handle);
     }
+    if (access == OsAccess::Read && S_ISREG(status.st_mode)) ReadAheadAttach(fd);
     handle = fd;
     return 0;
 }
 
 uint32_t HostRead(OsHandle handle, uint8_t* buffer, int32_t count, int32_t& done) {
+    if (ReadAheadServes(handle)) return ReadAheadRead(buffer, count, done);
+    // Pipes and terminals give what is there now, without waiting for more.
     ssize_t result;
     do result = posixCalls.read(handle, buffer, static_cast<size_t>(count));
     while (result < 0 && errno == EINTR);
@@ -108,6 +112,7 @@ uint32_t HostWrite(OsHandle handle, const uint8_t* bytes, int32_t count, int32_t
 }
 
 void HostClose(OsHandle handle) {
+    ReadAheadDetach(handle);
     // A close that reports EINTR has released the descriptor on Linux; never retry.
     posixCalls.close(handle);
 }

@@ -1,0 +1,66 @@
+#include "host/posix/read_ahead.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/posix/errors.h"
+#include "host/posix/syscalls.h"
+
+namespace korvane {
+namespace {
+
+constexpr int32_t READ_AHEAD_SIZE = 64 * 1024;
+
+struct ReadAhead {
+    OsHandle handle = NO_HANDLE;
+    int32_t begin = 0;  // next byte to deliver
+    int32_t end = 0;    // bytes held
+    uint8_t data[READ_AHEAD_SIZE];
+};
+
+ReadAhead readAhead;
+
+}  // namespace
+
+void ReadAheadAttach(OsHandle handle) {
+    readAhead.handle = handle;
+    readAhead.begin = 0;
+    readAhead.end = 0;
+}
+
+void ReadAheadDetach(OsHandle handle) {
+    if (readAhead.handle == handle) readAhead.handle = NO_HANDLE;
+}
+
+bool ReadAheadServes(OsHandle handle) { return handle != NO_HANDLE && handle == readAhead.handle; }
+
+uint32_t ReadAheadRead(uint8_t* buffer, int32_t count, int32_t& done) {
+    uint32_t error = 0;
+    // Top up until the request can be met whole; a short read that is not
+    // the end of the file would otherwise shift every later fill.
+    while (readAhead.end - readAhead.begin < count) {
+        const int32_t held = readAhead.end - readAhead.begin;
+        std::memmove(readAhead.data, readAhead.data + readAhead.begin, static_cast<size_t>(held));
+        readAhead.begin = 0;
+        readAhead.end = held;
+        const ssize_t got = posixCalls.read(readAhead.handle, readAhead.data + held,
+                                            static_cast<size_t>(READ_AHEAD_SIZE - held));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = WindowsErrorFromErrno(errno, PosixCallKind::Read);
+            break;
+        }
+        if (got == 0) break;
+        readAhead.end += static_cast<int32_t>(got);
+    }
+    const int32_t held = readAhead.end - readAhead.begin;
+    // Bytes that arrived before an error are delivered first; the error
+    // comes back with the read that needs the bytes after them.
+    if (error != 0 && held > 0) error = 0;
+    done = held < count ? held : count;
+    std::memcpy(buffer, readAhead.data + readAhead.begin, static_cast<size_t>(done));
+    readAhead.begin += done;
+    return error;
+}
+
+}  // namespace korvane
