@@ -61,15 +61,18 @@ uint32_t HostOpenFile(const char* name, OsAccess access, OsHandle& handle) {
     }
     if (S_ISDIR(status.st_mode)) return FailAndClose(fd, OS_ERROR_ACCESS_DENIED, handle);
 
-    // Stands in for opening without sharing: a second holder is refused.
-    int locked;
-    do locked = posixCalls.flock(fd, LOCK_EX | LOCK_NB);
-    while (locked < 0 && errno == EINTR);
-    if (locked < 0 && errno == EWOULDBLOCK) {
-        return FailAndClose(fd, OS_ERROR_SHARING_VIOLATION, handle);
+    // Stands in for opening without sharing: a second holder of the same
+    // file is refused. Devices and pipes are shared by nature and stay so.
+    if (S_ISREG(status.st_mode)) {
+        int locked;
+        do locked = posixCalls.flock(fd, LOCK_EX | LOCK_NB);
+        while (locked < 0 && errno == EINTR);
+        if (locked < 0 && errno == EWOULDBLOCK) {
+            return FailAndClose(fd, OS_ERROR_SHARING_VIOLATION, handle);
+        }
+        // Any other lock failure means the file system keeps no such locks;
+        // the open goes on without one.
     }
-    // Any other lock failure means the file system keeps no such locks; the
-    // open goes on without one.
 
     if (access == OsAccess::Write && S_ISREG(status.st_mode)) {
         int cut;

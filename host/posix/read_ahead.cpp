@@ -23,6 +23,9 @@ ReadAhead readAhead;
 }  // namespace
 
 void ReadAheadAttach(OsHandle handle) {
+    // One file at a time: a file opened while another is served is read
+    // directly, so that the bytes held ahead stay with the file they came from.
+    if (readAhead.handle != NO_HANDLE) return;
     readAhead.handle = handle;
     readAhead.begin = 0;
     readAhead.end = 0;

@@ -17,6 +17,12 @@ struct SolverCase {
     std::string output;  // what korvane.out holds after a clean run
 };
 
+ChildResult RunKorvane(const TempDir& dir) {
+    ChildOptions options;
+    options.workDir = dir.Path();
+    return RunChild(KORVANE_PROGRAM, options);
+}
+
 std::string Repeat(const std::string& piece, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) text += piece;
@@ -48,7 +54,7 @@ class SolverRun : public ::testing::TestWithParam<SolverCase> {};
 TEST_P(SolverRun, WritesTheTotalAndExitsCleanly) {
     TempDir dir;
     WriteWholeFile(dir.File("korvane.in"), GetParam().input);
-    const ChildResult result = RunChild(KORVANE_PROGRAM, {.workDir = dir.Path()});
+    const ChildResult result = RunKorvane(dir);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "");
@@ -84,7 +90,7 @@ TEST_P(SolverStop, StopsBeforeTouchingTheOutput) {
     TempDir dir;
     if (stop.inputExists) WriteWholeFile(dir.File("korvane.in"), stop.input);
     if (stop.previousOutput != nullptr) WriteWholeFile(dir.File("korvane.out"), stop.previousOutput);
-    const ChildResult result = RunChild(KORVANE_PROGRAM, {.workDir = dir.Path()});
+    const ChildResult result = RunKorvane(dir);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exitStatus, stop.number & 0xFF);
     EXPECT_EQ(result.out.rfind("Runtime error " + std::to_string(stop.number) + " at $", 0), 0u) << result.out;
@@ -103,7 +109,7 @@ TEST(SolverOutput, UnwritableOutputStopsWith101) {
     TempDir dir;
     WriteWholeFile(dir.File("korvane.in"), "2\n1 2\n");
     ASSERT_EQ(symlink("/dev/full", dir.File("korvane.out").c_str()), 0);
-    const ChildResult result = RunChild(KORVANE_PROGRAM, {.workDir = dir.Path()});
+    const ChildResult result = RunKorvane(dir);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exitStatus, 101);
     EXPECT_EQ(result.out.rfind("Runtime error 101 at $", 0), 0u) << result.out;

@@ -1,0 +1,431 @@
+#!/usr/bin/env python3
+"""Benchmark driver: korvane against a typical solution and two read floors.
+
+Normally started by bench/run.sh, which builds everything first:
+
+    bash bench/run.sh [options]          # all sizes and kinds, 31 rounds
+    bash bench/run.sh --quick            # 7 rounds, no callgrind, no micro benchmarks
+
+Steps: generate the inputs (deterministic) in a temporary directory; check
+that korvane and the typical baseline write the expected korvane.out for each
+input and that the floors run; time all programs with interleaved runs
+(time_runs); count instructions with callgrind; run the micro benchmarks.
+Everything lands in the results directory (default BUILD_DIR/results):
+results.md (Markdown tables for the README), plot.svg, times.csv,
+profile-*.txt (callgrind by function) and micro-*.txt.
+"""
+
+import argparse
+import csv
+import datetime
+import math
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+KINDS = ["small", "large", "mixed", "padded", "sorted", "reversed"]
+SIZES = [10000, 100000]
+KIND_NOTES = {
+    "small": "0..999",
+    "large": "0..10^12, 1 in 1000 negative",
+    "mixed": "-10^9..10^9",
+    "padded": "19-digit zero-padded, 0..10^12, 1 in 100 negative",
+    "sorted": "0..10^12 ascending",
+    "reversed": "0..10^12 descending",
+}
+# Programs in timing order; the first is the one under test.
+PROGRAMS = [
+    ("korvane", "korvane"),
+    ("typical", "bench/baseline_typical"),
+    ("read floor", "bench/read_floor"),
+    ("one-read floor", "bench/one_read_floor"),
+]
+
+
+def Quantile(values, fraction):
+    ordered = sorted(values)
+    position = (len(ordered) - 1) * fraction
+    low = math.floor(position)
+    high = math.ceil(position)
+    return ordered[low] + (ordered[high] - ordered[low]) * (position - low)
+
+
+def GeometricMean(values):
+    values = [value for value in values if value is not None and value > 0]
+    if not values:
+        return None
+    return math.exp(sum(math.log(value) for value in values) / len(values))
+
+
+def Format(value, digits=2, suffix=""):
+    if value is None:
+        return "n/a"
+    return f"{value:.{digits}f}{suffix}"
+
+
+def Run(command, **options):
+    return subprocess.run(command, check=True, **options)
+
+
+def ParseArguments():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build-dir", default="build/bench", help="the bench preset's build directory")
+    parser.add_argument("--out", help="results directory (default BUILD_DIR/results)")
+    parser.add_argument("--rounds", type=int, default=31, help="timed rounds per input (default 31)")
+    parser.add_argument("--warmup", type=int, default=3, help="untimed rounds per input, also measure memory")
+    parser.add_argument("--sizes", default=",".join(map(str, SIZES)))
+    parser.add_argument("--kinds", default=",".join(KINDS))
+    parser.add_argument("--no-callgrind", action="store_true")
+    parser.add_argument("--no-micro", action="store_true")
+    parser.add_argument("--quick", action="store_true", help="7 rounds, 1 warm-up, no callgrind, no micro")
+    parser.add_argument("--keep-inputs", action="store_true", help="keep the generated inputs")
+    arguments = parser.parse_args()
+    if arguments.quick:
+        arguments.rounds = 7
+        arguments.warmup = 1
+        arguments.no_callgrind = True
+        arguments.no_micro = True
+    return arguments
+
+
+def FindPrograms(buildDir):
+    programs = []
+    for name, relative in PROGRAMS:
+        path = os.path.join(buildDir, relative)
+        if os.access(path, os.X_OK):
+            programs.append((name, path))
+        elif name == "korvane":
+            print(f"run.py: {path} is missing; timing the yardsticks only", file=sys.stderr)
+        else:
+            sys.exit(f"run.py: {path} is missing; build with bash bench/run.sh")
+    return programs
+
+
+def GenerateInputs(buildDir, workDir, kinds, sizes):
+    generator = os.path.join(buildDir, "bench/generate_input")
+    inputs = []
+    for size in sizes:
+        for kind in kinds:
+            directory = os.path.join(workDir, f"{kind}-{size}")
+            os.makedirs(directory)
+            path = os.path.join(directory, "korvane.in")
+            expected = Run([generator, kind, str(size), path], capture_output=True, text=True).stdout.strip()
+            inputs.append({"kind": kind, "size": size, "dir": directory, "bytes": os.path.getsize(path),
+                           "expected": expected})
+    return inputs
+
+
+def CheckOutputs(inputs, programs):
+    """Every program once per input; the solvers must write the expected total."""
+    failures = []
+    for entry in inputs:
+        for name, path in programs:
+            outPath = os.path.join(entry["dir"], "korvane.out")
+            if os.path.exists(outPath):
+                os.remove(outPath)
+            result = subprocess.run([path], cwd=entry["dir"], stdin=subprocess.DEVNULL, capture_output=True)
+            written = open(outPath, "rb").read() if os.path.exists(outPath) else b"(none)"
+            wanted = b"0\r\n" if "floor" in name else (entry["expected"] + "\r\n").encode()
+            if result.returncode != 0 or written != wanted:
+                failures.append(f"{name} on {entry['kind']}-{entry['size']}: exit {result.returncode}, "
+                                f"wrote {written!r}, expected {wanted!r}")
+    return failures
+
+
+def TimeInputs(buildDir, inputs, programs, rounds, warmup):
+    timer = os.path.join(buildDir, "bench/time_runs")
+    for entry in inputs:
+        command = [timer, str(rounds), str(warmup), entry["dir"]] + [path for _, path in programs]
+        output = Run(command, capture_output=True, text=True).stdout
+        times = [[None] * rounds for _ in programs]
+        memory = [0] * len(programs)
+        for line in output.splitlines():
+            fields = line.split()
+            if fields[0] == "time":
+                roundIndex, index, nanoseconds, status = map(int, fields[1:])
+                if status != 0:
+                    sys.exit(f"run.py: {programs[index][0]} exited with {status} on {entry['dir']}")
+                times[index][roundIndex] = nanoseconds / 1e6
+            elif fields[0] == "mem":
+                index, kib, status = map(int, fields[1:])
+                memory[index] = max(memory[index], kib)
+        entry["times"] = times
+        entry["memory"] = memory
+        Summarise(entry, programs)
+        line = "  ".join(f"{name} {entry['median'][i]:.2f} ms" for i, (name, _) in enumerate(programs))
+        print(f"  {entry['kind']:>8}-{entry['size']:<6} {line}", flush=True)
+
+
+def Summarise(entry, programs):
+    times = entry["times"]
+    entry["median"] = [statistics.median(series) for series in times]
+    entry["noise"] = [(Quantile(series, 0.75) - Quantile(series, 0.25)) / statistics.median(series) * 100
+                      for series in times]
+    entry["ratio"] = [None] * len(programs)
+    entry["ratioIqr"] = [None] * len(programs)
+    if programs[0][0] != "korvane":
+        return
+    for index in range(1, len(programs)):
+        ratios = [mine / theirs for mine, theirs in zip(times[0], times[index])]
+        entry["ratio"][index] = statistics.median(ratios)
+        entry["ratioIqr"][index] = (Quantile(ratios, 0.25), Quantile(ratios, 0.75))
+
+
+def CallgrindTotal(path):
+    with open(path) as file:
+        for line in file:
+            if line.startswith("totals:") or line.startswith("summary:"):
+                return int(line.split()[1])
+    return None
+
+
+def CountInstructions(inputs, programs, outDir):
+    if shutil.which("valgrind") is None:
+        print("run.py: valgrind not found; no instruction counts", file=sys.stderr)
+        return
+    for entry in inputs:
+        entry["ir"] = [None] * len(programs)
+        for index, (name, path) in enumerate(programs):
+            outFile = os.path.join(entry["dir"], f"callgrind.{index}")
+            Run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={outFile}", path], cwd=entry["dir"],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            entry["ir"][index] = CallgrindTotal(outFile)
+            if name == "korvane" and shutil.which("callgrind_annotate"):
+                profile = os.path.join(outDir, f"profile-{entry['kind']}-{entry['size']}.txt")
+                with open(profile, "w") as file:
+                    Run(["callgrind_annotate", "--threshold=99.9", outFile], stdout=file, stderr=subprocess.DEVNULL)
+                    file.write("\n\n==== inclusive ====\n\n")
+                    file.flush()
+                    Run(["callgrind_annotate", "--inclusive=yes", "--threshold=99.9", outFile], stdout=file,
+                        stderr=subprocess.DEVNULL)
+        print(f"  {entry['kind']:>8}-{entry['size']:<6} Ir " +
+              "  ".join(f"{name} {entry['ir'][i]:,}" for i, (name, _) in enumerate(programs)), flush=True)
+
+
+def TopFunctions(profilePath, limit=12):
+    """The first functions of a callgrind_annotate listing: (Ir, percent, name)."""
+    rows = []
+    if not os.path.exists(profilePath):
+        return rows
+    pattern = re.compile(r"^\s*([\d,]+)\s+\(\s*([\d.]+)%\)\s+(.*)$")
+    with open(profilePath) as file:
+        for line in file:
+            if line.startswith("==== inclusive"):
+                break
+            match = pattern.match(line)
+            if match and "PROGRAM TOTALS" not in line:
+                name = match.group(3)
+                name = re.sub(r"\s*\[[^\]]*\]\s*$", "", name)
+                rows.append((match.group(1), match.group(2), name))
+                if len(rows) == limit:
+                    break
+    return rows
+
+
+def MachineLine():
+    model = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as file:
+            for line in file:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    load = os.getloadavg()[0] if hasattr(os, "getloadavg") else float("nan")
+    return (f"{datetime.date.today().isoformat()}, {model}, {os.cpu_count()} cores, Linux {platform.release()}, "
+            f"load average {load:.2f} at the start")
+
+
+def WriteMarkdown(inputs, programs, arguments, outDir, failures):
+    names = [name for name, _ in programs]
+    haveKorvane = names[0] == "korvane"
+    lines = []
+    lines.append(f"Measured {MachineLine()}; {arguments.rounds} interleaved rounds per input after "
+                 f"{arguments.warmup} warm-up rounds. Times are medians of wall time from spawn to exit; "
+                 "ratios are medians of the per-round ratios korvane / other (below 1: korvane is faster), "
+                 "with their interquartile range; noise is the interquartile range of korvane's times "
+                 "as a percentage of their median.")
+    lines.append("")
+    header = ["Input", "N", "KiB"] + [f"{name} ms" for name in names]
+    if haveKorvane:
+        header += [f"korvane / {name}" for name in names[1:]] + ["noise"]
+    lines.append("| " + " | ".join(header) + " |")
+    lines.append("|" + "|".join(["---"] * 2 + ["---:"] * (len(header) - 2)) + "|")
+    for size in sorted({entry["size"] for entry in inputs}):
+        group = [entry for entry in inputs if entry["size"] == size]
+        for entry in group:
+            row = [entry["kind"], str(size), f"{entry['bytes'] / 1024:.0f}"]
+            row += [Format(value) for value in entry["median"]]
+            if haveKorvane:
+                row += [f"{entry['ratio'][i]:.2f} ({entry['ratioIqr'][i][0]:.2f}-{entry['ratioIqr'][i][1]:.2f})"
+                        for i in range(1, len(names))]
+                row.append(f"{entry['noise'][0]:.1f}%")
+            lines.append("| " + " | ".join(row) + " |")
+        row = ["**geomean**", str(size), ""]
+        row += [Format(GeometricMean([entry["median"][i] for entry in group])) for i in range(len(names))]
+        if haveKorvane:
+            row += ["**" + Format(GeometricMean([entry["ratio"][i] for entry in group])) + "**"
+                    for i in range(1, len(names))]
+            row.append("")
+        lines.append("| " + " | ".join(row) + " |")
+    lines.append("")
+
+    if any("memory" in entry for entry in inputs):
+        lines.append("Instructions: callgrind's Ir for one whole run (start-up included); Ir/byte divides by "
+                     "the input's size. Memory: peak resident set (getrusage of the child, started with fork).")
+        lines.append("")
+        haveIr = any("ir" in entry for entry in inputs)
+        header = ["Input", "N"]
+        if haveIr:
+            header += [f"{name} Ir" for name in names] + (["korvane Ir/byte"] if haveKorvane else [])
+        header += [f"{name} max RSS KiB" for name in names]
+        lines.append("| " + " | ".join(header) + " |")
+        lines.append("|" + "|".join(["---"] * 2 + ["---:"] * (len(header) - 2)) + "|")
+        for entry in inputs:
+            row = [entry["kind"], str(entry["size"])]
+            if "ir" in entry:
+                row += [f"{value:,}" if value else "n/a" for value in entry["ir"]]
+                if haveKorvane:
+                    row.append(Format(entry["ir"][0] / entry["bytes"], 1) if entry["ir"][0] else "n/a")
+            elif haveIr:
+                row += ["n/a"] * (len(names) + (1 if haveKorvane else 0))
+            row += [str(value) for value in entry["memory"]]
+            lines.append("| " + " | ".join(row) + " |")
+        lines.append("")
+
+    profile = os.path.join(outDir, f"profile-small-{max(e['size'] for e in inputs)}.txt")
+    top = TopFunctions(profile)
+    if top:
+        lines.append(f"Where korvane's instructions go ({os.path.basename(profile)}, exclusive Ir by function):")
+        lines.append("")
+        lines.append("| Ir | % | function |")
+        lines.append("|---:|---:|---|")
+        for count, percent, name in top:
+            lines.append(f"| {count} | {percent}% | `{name}` |")
+        lines.append("")
+    if failures:
+        lines.append("**Output mismatches:**")
+        lines.extend(f"- {failure}" for failure in failures)
+        lines.append("")
+    for kind in sorted({entry["kind"] for entry in inputs}, key=KINDS.index):
+        lines.append(f"- {kind}: {KIND_NOTES[kind]}")
+    text = "\n".join(lines) + "\n"
+    with open(os.path.join(outDir, "results.md"), "w") as file:
+        file.write(text)
+    return text
+
+
+def WriteCsv(inputs, programs, outDir):
+    with open(os.path.join(outDir, "times.csv"), "w", newline="") as file:
+        writer = csv.writer(file)
+        writer.writerow(["kind", "size", "bytes", "program", "round", "milliseconds"])
+        for entry in inputs:
+            for index, (name, _) in enumerate(programs):
+                for roundIndex, value in enumerate(entry["times"][index]):
+                    writer.writerow([entry["kind"], entry["size"], entry["bytes"], name, roundIndex, f"{value:.4f}"])
+
+
+def WriteSvg(inputs, programs, outDir):
+    """Grouped bars of the median times, one panel per size, each panel scaled to its largest bar."""
+    colours = ["#1b6ac9", "#d9822b", "#7a7a7a", "#b8b8b8"]
+    sizes = sorted({entry["size"] for entry in inputs})
+    panelWidth, panelHeight, left, top = 520, 260, 60, 40
+    width = left + len(sizes) * (panelWidth + 40)
+    height = top + panelHeight + 90
+    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+             f'font-family="sans-serif" font-size="11">', f'<rect width="{width}" height="{height}" fill="white"/>']
+    for panel, size in enumerate(sizes):
+        group = [entry for entry in inputs if entry["size"] == size]
+        x0 = left + panel * (panelWidth + 40)
+        largest = max(max(entry["median"]) for entry in group)
+        parts.append(f'<text x="{x0 + panelWidth / 2}" y="20" text-anchor="middle" font-size="13">'
+                     f'median wall time, N = {size}</text>')
+        for tick in range(5):
+            value = largest * tick / 4
+            y = top + panelHeight - panelHeight * tick / 4
+            parts.append(f'<line x1="{x0}" x2="{x0 + panelWidth}" y1="{y}" y2="{y}" stroke="#e0e0e0"/>')
+            parts.append(f'<text x="{x0 - 4}" y="{y + 4}" text-anchor="end">{value:.1f} ms</text>')
+        slot = panelWidth / len(group)
+        barWidth = slot * 0.8 / len(programs)
+        for column, entry in enumerate(group):
+            for index, value in enumerate(entry["median"]):
+                barHeight = panelHeight * value / largest
+                x = x0 + column * slot + slot * 0.1 + index * barWidth
+                parts.append(f'<rect x="{x:.1f}" y="{top + panelHeight - barHeight:.1f}" width="{barWidth:.1f}" '
+                             f'height="{barHeight:.1f}" fill="{colours[index % len(colours)]}"/>')
+            parts.append(f'<text x="{x0 + column * slot + slot / 2:.1f}" y="{top + panelHeight + 14}" '
+                         f'text-anchor="middle">{entry["kind"]}</text>')
+    for index, (name, _) in enumerate(programs):
+        x = left + index * 150
+        y = top + panelHeight + 40
+        parts.append(f'<rect x="{x}" y="{y}" width="12" height="12" fill="{colours[index % len(colours)]}"/>')
+        parts.append(f'<text x="{x + 16}" y="{y + 10}">{name}</text>')
+    parts.append("</svg>")
+    with open(os.path.join(outDir, "plot.svg"), "w") as file:
+        file.write("\n".join(parts) + "\n")
+
+
+def RunMicro(buildDir, outDir):
+    for name in ["micro_push_down", "micro_token_read"]:
+        path = os.path.join(buildDir, "bench", name)
+        if not os.access(path, os.X_OK):
+            print(f"run.py: {path} is missing; skipped", file=sys.stderr)
+            continue
+        print(f"== {name}", flush=True)
+        result = subprocess.run([path, "--benchmark_min_time=0.2"], capture_output=True, text=True)
+        with open(os.path.join(outDir, f"{name.replace('_', '-')}.txt"), "w") as file:
+            file.write(result.stdout)
+            file.write(result.stderr)
+        print(result.stdout, end="")
+        if result.returncode != 0:
+            print(result.stderr, end="", file=sys.stderr)
+
+
+def main():
+    arguments = ParseArguments()
+    buildDir = os.path.abspath(arguments.build_dir)
+    outDir = os.path.abspath(arguments.out or os.path.join(buildDir, "results"))
+    os.makedirs(outDir, exist_ok=True)
+    kinds = [kind for kind in arguments.kinds.split(",") if kind]
+    sizes = [int(size) for size in arguments.sizes.split(",") if size]
+    for kind in kinds:
+        if kind not in KINDS:
+            sys.exit(f"run.py: unknown kind {kind}; known: {', '.join(KINDS)}")
+
+    programs = FindPrograms(buildDir)
+    workDir = tempfile.mkdtemp(prefix="korvane-bench-")
+    try:
+        print(f"inputs in {workDir}", flush=True)
+        inputs = GenerateInputs(buildDir, workDir, kinds, sizes)
+        failures = CheckOutputs(inputs, programs)
+        for failure in failures:
+            print(f"MISMATCH: {failure}", file=sys.stderr)
+        print(f"timing ({arguments.rounds} rounds)", flush=True)
+        TimeInputs(buildDir, inputs, programs, arguments.rounds, arguments.warmup)
+        if not arguments.no_callgrind:
+            print("counting instructions (callgrind)", flush=True)
+            CountInstructions(inputs, programs, outDir)
+        WriteCsv(inputs, programs, outDir)
+        WriteSvg(inputs, programs, outDir)
+        text = WriteMarkdown(inputs, programs, arguments, outDir, failures)
+        print()
+        print(text)
+        if not arguments.no_micro:
+            RunMicro(buildDir, outDir)
+        print(f"results in {outDir}")
+    finally:
+        if arguments.keep_inputs:
+            print(f"inputs kept in {workDir}")
+        else:
+            shutil.rmtree(workDir, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

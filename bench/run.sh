@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Benchmarks korvane against a typical solution (ifstream + priority_queue)
+# and two read floors, counts its instructions, and runs the micro benchmarks.
+#
+#   bash bench/run.sh                 # full run: 31 interleaved rounds, callgrind, micro benchmarks
+#   bash bench/run.sh --quick         # 7 rounds, no callgrind, no micro benchmarks
+#   bash bench/run.sh --help          # the driver's options (--rounds, --sizes, --kinds, ...)
+#
+# Configures the "bench" preset (Release, build/bench), builds with -j2, then
+# runs bench/run.py. Results: build/bench/results/ (results.md holds the
+# Markdown tables for the README, plot.svg the plot). Not part of the tests.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+cmake --preset bench >/dev/null
+cmake --build build/bench -j2 --target generate_input time_runs baseline_typical read_floor one_read_floor
+cmake --build build/bench -j2 --target korvane ||
+  echo "run.sh: korvane does not build; timing the yardsticks only" >&2
+if grep -q '^benchmark_DIR:.*-NOTFOUND' build/bench/CMakeCache.txt; then
+  echo "run.sh: Google Benchmark not found; no micro benchmarks" >&2
+else
+  for micro in micro_push_down micro_token_read; do
+    cmake --build build/bench -j2 --target "$micro" ||
+      echo "run.sh: $micro does not build" >&2
+  done
+fi
+exec python3 bench/run.py --build-dir build/bench "$@"

@@ -1,0 +1,167 @@
+// Integer tokens as both readers see them, fed through a channel.
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/textio/channel_fixture.h"
+
+namespace korvane::test {
+namespace {
+
+constexpr int64_t INT32_LOW = std::numeric_limits<int32_t>::min();
+constexpr int64_t INT64_LOW = std::numeric_limits<int64_t>::min();
+constexpr int64_t INT64_HIGH = std::numeric_limits<int64_t>::max();
+
+struct TokenCase {
+    std::string token;
+    Outcome as32;
+    Outcome as64;
+};
+
+const TokenCase TOKEN_CASES[] = {
+    {"0", Value(0), Value(0)},
+    {"-0", Value(0), Value(0)},
+    {"000", Value(0), Value(0)},
+    {"+5", Value(5), Value(5)},
+    {"007", Value(7), Value(7)},
+    {"2147483647", Value(2147483647), Value(2147483647)},
+    {"2147483648", INVALID_NUMBER, Value(2147483648)},
+    {"-2147483648", Value(INT32_LOW), Value(-2147483648)},
+    {"-2147483649", INVALID_NUMBER, Value(-2147483649)},
+    {"4294967295", INVALID_NUMBER, Value(4294967295)},
+    {"$FFFFFFFF", Value(-1), Value(4294967295)},
+    {"0xFFFFFFFF", Value(-1), Value(4294967295)},
+    {"&37777777777", Value(-1), Value(4294967295)},
+    {"$80000000", Value(INT32_LOW), Value(2147483648)},
+    {"-$80000000", Value(INT32_LOW), Value(-2147483648)},
+    {"-x80000000", Value(INT32_LOW), Value(-2147483648)},
+    {"-$FFFFFFFF", Value(1), Value(-4294967295)},
+    {"$100000000", INVALID_NUMBER, Value(4294967296)},
+    {"&40000000000", INVALID_NUMBER, Value(4294967296)},
+    {"$1f", Value(31), Value(31)},
+    {"x1f", Value(31), Value(31)},
+    {"X1F", Value(31), Value(31)},
+    {"0x1F", Value(31), Value(31)},
+    {"0X1f", Value(31), Value(31)},
+    {"$aBcD", Value(43981), Value(43981)},
+    {"%101", Value(5), Value(5)},
+    {"-%1111", Value(-15), Value(-15)},
+    {"&17", Value(15), Value(15)},
+    {"9223372036854775807", INVALID_NUMBER, Value(INT64_HIGH)},
+    {"+$7FFFFFFFFFFFFFFF", INVALID_NUMBER, Value(INT64_HIGH)},
+    {"9223372036854775808", INVALID_NUMBER, INVALID_NUMBER},
+    {"-9223372036854775808", INVALID_NUMBER, Value(INT64_LOW)},
+    {"$FFFFFFFFFFFFFFFF", INVALID_NUMBER, Value(-1)},
+    {"-$FFFFFFFFFFFFFFFF", INVALID_NUMBER, Value(1)},
+    {"$10000000000000000", INVALID_NUMBER, INVALID_NUMBER},
+    {"-", INVALID_NUMBER, INVALID_NUMBER},
+    {"+", INVALID_NUMBER, INVALID_NUMBER},
+    {"$", INVALID_NUMBER, INVALID_NUMBER},
+    {"%", INVALID_NUMBER, INVALID_NUMBER},
+    {"&", INVALID_NUMBER, INVALID_NUMBER},
+    {"x", INVALID_NUMBER, INVALID_NUMBER},
+    {"0x", INVALID_NUMBER, INVALID_NUMBER},
+    {"-0x", INVALID_NUMBER, INVALID_NUMBER},
+    {"+-5", INVALID_NUMBER, INVALID_NUMBER},
+    {"--1", INVALID_NUMBER, INVALID_NUMBER},
+    {"$-5", INVALID_NUMBER, INVALID_NUMBER},
+    {"0x-5", INVALID_NUMBER, INVALID_NUMBER},
+    {"00x10", INVALID_NUMBER, INVALID_NUMBER},
+    {"0$10", INVALID_NUMBER, INVALID_NUMBER},
+    {"1a", INVALID_NUMBER, INVALID_NUMBER},
+    {"1e3", INVALID_NUMBER, INVALID_NUMBER},
+    {"1.0", INVALID_NUMBER, INVALID_NUMBER},
+    {"12,13", INVALID_NUMBER, INVALID_NUMBER},
+    {"5abc", INVALID_NUMBER, INVALID_NUMBER},
+    {"%102", INVALID_NUMBER, INVALID_NUMBER},
+    {"&8", INVALID_NUMBER, INVALID_NUMBER},
+    // Limits met at the last digit, and magnitudes that would wrap if the
+    // range were checked after the multiply.
+    {"-9223372036854775809", INVALID_NUMBER, INVALID_NUMBER},
+    {"18446744073709551616", INVALID_NUMBER, INVALID_NUMBER},
+    {"42949672960", INVALID_NUMBER, Value(42949672960)},
+    {"$1FFFFFFFF", INVALID_NUMBER, Value(8589934591)},
+    {"&1777777777777777777777", INVALID_NUMBER, Value(-1)},
+    {"&2000000000000000000000", INVALID_NUMBER, INVALID_NUMBER},
+    {"%" + std::string(32, '1'), Value(-1), Value(4294967295)},
+    {"%" + std::string(64, '1'), INVALID_NUMBER, Value(-1)},
+    {"%1" + std::string(64, '0'), INVALID_NUMBER, INVALID_NUMBER},
+    {std::string(40, '0') + "1", Value(1), Value(1)},
+    {"+0x10", Value(16), Value(16)},
+    {"0xg", INVALID_NUMBER, INVALID_NUMBER},
+    {"%2", INVALID_NUMBER, INVALID_NUMBER},
+    {"!", INVALID_NUMBER, INVALID_NUMBER},
+    {"5\x7f", INVALID_NUMBER, INVALID_NUMBER},
+    {"5\xff", INVALID_NUMBER, INVALID_NUMBER},
+};
+
+// Each token is the whole input, served in one piece and a byte per fill.
+TEST_F(ChannelTest, TokenTableThroughBothReaders) {
+    for (const TokenCase& testCase : TOKEN_CASES) {
+        for (const size_t chunkSize : {testCase.token.size(), size_t{1}}) {
+            for (const int bitWidth : {32, 64}) {
+                SCOPED_TRACE("token \"" + testCase.token + "\", " + std::to_string(bitWidth) +
+                             " bits, chunks of " + std::to_string(chunkSize));
+                OpenOnChunks(SplitEvery(testCase.token, chunkSize));
+                EXPECT_EQ(ReadOne(channel, bitWidth), bitWidth == 32 ? testCase.as32 : testCase.as64);
+                EXPECT_TRUE(AtInputEnd(channel)) << "the token is consumed, parsed or not";
+            }
+        }
+    }
+}
+
+struct WholeInputCase {
+    const char* name;
+    std::string input;
+    std::vector<Outcome> reads;  // in order; further reads give 0 and no code
+};
+
+const std::string BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+const WholeInputCase WHOLE_INPUT_CASES[] = {
+    {"blanks and line ends around", "  \t\r\n 42 \n-7\n", {Value(42), Value(-7)}},
+    {"nothing after the last digit", "1 2", {Value(1), Value(2)}},
+    {"a line end after the last digit", "1 2\r\n", {Value(1), Value(2)}},
+    {"empty input", "", {}},
+    {"blanks only", " \t\r\n ", {}},
+    {"bytes 0 to 32 are blanks, 127 is not", std::string("\0\x01\x1f\x7f 8", 6), {INVALID_NUMBER, Value(8)}},
+    {"byte 26 ends the input", "5\x1a" "7 8", {Value(5)}},
+    {"byte 26 first", "\x1a" "5", {}},
+    {"byte 26 after blanks", "  \x1a 5", {}},
+    {"byte 26 ends a token", "12\x1a" "3", {Value(12)}},
+    {"255 bytes make a token", std::string(255, '0') + "17 9", {Value(0), Value(17), Value(9)}},
+    {"an over-long run is cut after 255", std::string(256, '1'), {INVALID_NUMBER, Value(1)}},
+    {"byte-order mark before a digit", BYTE_ORDER_MARK + "5", {INVALID_NUMBER}},
+    {"a lone minus is a token", "- 5", {INVALID_NUMBER, Value(5)}},
+};
+
+// Successive reads of whole inputs, served in one piece and a byte per fill,
+// so that tokens, blanks and the byte 26 also meet the edges of fills.
+TEST_F(ChannelTest, WholeInputsThroughBothReaders) {
+    for (const WholeInputCase& testCase : WHOLE_INPUT_CASES) {
+        for (const size_t chunkSize : {std::max<size_t>(testCase.input.size(), 1), size_t{1}}) {
+            for (const int bitWidth : {32, 64}) {
+                SCOPED_TRACE(std::string(testCase.name) + ", " + std::to_string(bitWidth) + " bits, chunks of " +
+                             std::to_string(chunkSize));
+                OpenOnChunks(SplitEvery(testCase.input, chunkSize));
+                std::vector<Outcome> reads;
+                for (size_t i = 0; i < testCase.reads.size() + 2; ++i) reads.push_back(ReadOne(channel, bitWidth));
+                std::vector<Outcome> expected = testCase.reads;
+                expected.resize(testCase.reads.size() + 2, Value(0));
+                EXPECT_EQ(reads, expected);
+            }
+        }
+    }
+}
+
+TEST_F(ChannelTest, ByteTwentySixIsNeverTakenNorAnythingBehindIt) {
+    OpenOnChunks({{"5 "}, {"\x1a" "7 8"}});
+    EXPECT_EQ(ReadOne(channel, 64), Value(5));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadOne(channel, 64), Value(0));
+    EXPECT_EQ(channel.bufferAddress[channel.position], 26);
+    EXPECT_EQ(channel.end, 4) << "no fill after the one that brought the byte 26";
+}
+
+}  // namespace
+}  // namespace korvane::test
