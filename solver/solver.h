@@ -15,7 +15,7 @@ inline constexpr int32_t HEAP_CAPACITY = 100000;
 struct SolverStore {
     TextChannel fileChannel;
     int32_t valueCount;
-    int64_t slots[HEAP_CAPACITY + 1];
+    alignas(64) int64_t slots[HEAP_CAPACITY + 1];  // the four grandchildren of a slot share a line
     int32_t slotIndex;
     int32_t secondSlot;
     int64_t totalCost;

@@ -17,6 +17,8 @@ struct SolverCase {
     std::string output;  // what korvane.out holds after a clean run
 };
 
+void PrintTo(const SolverCase& solverCase, std::ostream* out) { *out << solverCase.name; }
+
 ChildResult RunKorvane(const TempDir& dir) {
     ChildOptions options;
     options.workDir = dir.Path();
@@ -74,6 +76,8 @@ struct StopCase {
     int number;
     const char* previousOutput;  // korvane.out before the run, or null for none
 };
+
+void PrintTo(const StopCase& stopCase, std::ostream* out) { *out << stopCase.name; }
 
 const StopCase STOP_CASES[] = {
     {"MissingInput", "", false, 2, nullptr},

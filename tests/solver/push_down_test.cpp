@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "solver/solver.h"
@@ -22,6 +23,8 @@ struct PushDownCase {
     int32_t last;
     std::vector<int64_t> after;
 };
+
+void PrintTo(const PushDownCase& pushDownCase, std::ostream* out) { *out << pushDownCase.name; }
 
 const PushDownCase PUSH_DOWN_CASES[] = {
     {"EqualChildrenLeftMovesUp", Slots({5, 3, 3}), 1, 3, Slots({3, 5, 3})},
@@ -54,6 +57,38 @@ TEST(PushDown, TouchesOnlyTheSubtreeOfK) {
     std::vector<int64_t> slots = Slots({0, 50, -9, 10, 20, -8, -7});
     PushDown(slots.data(), 2, 7);
     EXPECT_EQ(slots, Slots({0, 10, -9, 50, 20, -8, -7}));
+}
+
+// The push-down exactly as the heap rules state it, one step per line, for
+// comparing the compiled form against.
+void PlainPushDown(int64_t* slots, int32_t k, int32_t last) {
+    const int64_t heldValue = slots[k];
+    int32_t holeSlot = k;
+    int32_t childSlot = 2 * k;
+    if (childSlot < last && slots[childSlot] > slots[childSlot + 1]) ++childSlot;
+    while (childSlot <= last && slots[childSlot] < heldValue) {
+        slots[holeSlot] = slots[childSlot];
+        holeSlot = childSlot;
+        childSlot = 2 * childSlot;
+        if (childSlot < last && slots[childSlot] > slots[childSlot + 1]) ++childSlot;
+    }
+    slots[holeSlot] = heldValue;
+}
+
+// Few distinct values make ties at every level, where a wrong choice of
+// child or a descent past an equal child shows.
+TEST(PushDown, MatchesThePlainStepsOnRandomHeaps) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 20000; ++round) {
+        const int32_t last = static_cast<int32_t>(random() % 70);
+        std::vector<int64_t> slots(2 * 70 + 8);
+        for (auto& value : slots) value = static_cast<int64_t>(random() % 5) - 2;
+        const int32_t k = 1 + static_cast<int32_t>(random() % 70);
+        std::vector<int64_t> expected = slots;
+        PlainPushDown(expected.data(), k, last);
+        PushDown(slots.data(), k, last);
+        ASSERT_EQ(slots, expected) << "round " << round << " k " << k << " last " << last;
+    }
 }
 
 }  // namespace
