@@ -61,6 +61,20 @@ void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
     while (at < end && IsBlank(buffer[at]) && buffer[at] != CTRL_Z) ++at;
     if (at < end && buffer[at] != CTRL_Z) {
         const int32_t start = at;
+        // The usual token, plain decimal digits followed by a blank, is
+        // read as it is scanned. Up to 18 digits (9 at 32 bits) lie below
+        // every limit; longer runs and anything else take the full rules.
+        const int32_t quickDigits = bitWidth == 64 ? 18 : 9;
+        const int32_t quickEnd = end - start < quickDigits ? end : start + quickDigits;
+        uint64_t magnitude = 0;
+        for (uint32_t digit; at < quickEnd && (digit = buffer[at] - uint32_t{'0'}) <= 9; ++at) {
+            magnitude = magnitude * 10 + digit;
+        }
+        if (at > start && at < end && IsBlank(buffer[at])) {
+            channel.position = at;
+            value = static_cast<int64_t>(magnitude);
+            return;
+        }
         while (at < end && !IsBlank(buffer[at])) ++at;
         if (at < end && at - start <= TOKEN_CAPACITY) {
             channel.position = at;
