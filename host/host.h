@@ -61,4 +61,52 @@ void HostIgnoreBrokenPipes();
 
 [[noreturn]] void HostExitProcess(uint32_t status);
 
+// The offset at which the program image was loaded: a code address minus it
+// is the address that the image file itself gives (0 for a fixed image).
+uintptr_t HostImageLoadBias();
+
+// How far below its top the process stack may grow, in bytes.
+uintptr_t HostStackReserve();
+
+// Faults of the running thread, sorted by meaning.
+enum class FaultKind : uint8_t {
+    IntegerDivideByZero,
+    IntegerOverflow,
+    FloatDivideByZero,
+    FloatSubscript,
+    FloatOverflow,
+    FloatUnderflow,
+    FloatInexact,
+    FloatInvalid,
+    StackOverflow,
+    AccessViolation,
+    IllegalInstruction,
+    PrivilegedInstruction,
+    Other,
+};
+
+// Decides about one fault. True takes it: the thread then goes on in the
+// resume routine as though the faulting instruction had called it, with the
+// frame pointer of the fault. False leaves the fault to the host's default
+// action, which ends the process.
+using FaultFilterRoutine = bool (*)(FaultKind kind, const void* instruction);
+
+// Where resumed faults run: the stack that faulted may have no room left.
+// Each resume takes the next slice from the top down, so that a fault during
+// one stop never overwrites the frames of the stop before it.
+struct ResumeStack {
+    uint8_t* base;
+    uintptr_t sliceSize;  // a multiple of 16
+    uint32_t sliceCount;
+};
+
+// From now on every fault goes to filter; ReleaseFaults restores what was
+// there before. Faults are handled on a stack of their own.
+void HostCatchFaults(FaultFilterRoutine filter, void (*resume)(), const ResumeStack& stack);
+void HostReleaseFaults();
+
+// Runs body(context); a fault inside it ends it at once, without reaching the
+// filter. Gives false when that happened. Not nested.
+bool HostRunGuarded(void (*body)(void*), void* context);
+
 }  // namespace korvane

@@ -1,0 +1,117 @@
+// Decodes the divisor operand of the x86-64 DIV and IDIV instructions
+// (F6 /6, F6 /7, F7 /6, F7 /7). The instruction has just executed up to its
+// divide error, so its bytes and its memory operand are readable.
+#include "host/posix/divide_error.h"
+
+#include <cstring>
+
+namespace korvane {
+namespace {
+
+constexpr int MAX_PREFIXES = 14;
+constexpr int RSP_ENCODING = 4;
+constexpr int RBP_ENCODING = 5;
+
+struct Prefixes {
+    bool operandSize16 = false;
+    bool addressSize32 = false;
+    bool segmentBase = false;  // FS or GS: a base this code cannot see
+    uint8_t rex = 0;
+};
+
+// Skips the legacy prefixes and a REX prefix; gives the opcode's address.
+const uint8_t* ReadPrefixes(const uint8_t* at, Prefixes& prefixes) {
+    for (int i = 0; i < MAX_PREFIXES; ++i, ++at) {
+        switch (*at) {
+            case 0x66: prefixes.operandSize16 = true; continue;
+            case 0x67: prefixes.addressSize32 = true; continue;
+            case 0x64:
+            case 0x65: prefixes.segmentBase = true; continue;
+            case 0x26: case 0x2E: case 0x36: case 0x3E: case 0xF0: case 0xF2: case 0xF3: continue;
+            default: break;
+        }
+        break;
+    }
+    if ((*at & 0xF0) == 0x40) prefixes.rex = *at++;
+    return at;
+}
+
+bool RexBit(const Prefixes& prefixes, int bit) { return (prefixes.rex >> bit & 1) != 0; }
+
+uint64_t LowBytes(uint64_t value, int size) { return size == 8 ? value : value & ((uint64_t{1} << 8 * size) - 1); }
+
+// A register divisor; without REX the byte registers 4..7 are AH, CH, DH, BH.
+uint64_t RegisterOperand(int encoding, int size, const Prefixes& prefixes, const DivideRegisters& registers) {
+    if (size == 1 && prefixes.rex == 0 && encoding >= 4) return registers.values[encoding - 4] >> 8 & 0xFF;
+    return LowBytes(registers.values[encoding], size);
+}
+
+// The effective address of a memory operand, from the ModR/M byte at modrm.
+// Address arithmetic wraps, as the processor's does. Gives false for an
+// address relative to a segment base.
+bool MemoryAddress(const uint8_t* modrm, const Prefixes& prefixes, const DivideRegisters& registers,
+                   uint64_t& address) {
+    const int mod = *modrm >> 6;
+    const int rm = *modrm & 7;
+    const uint8_t* at = modrm + 1;
+    bool ripRelative = false;
+    bool wideDisplacement = mod == 2;
+    address = 0;
+    if (rm == RSP_ENCODING) {  // a SIB byte follows
+        const uint8_t sib = *at++;
+        const int indexEncoding = (sib >> 3 & 7) | (RexBit(prefixes, 1) ? 8 : 0);
+        if (indexEncoding != RSP_ENCODING) address += registers.values[indexEncoding] << (sib >> 6);
+        if (mod == 0 && (sib & 7) == RBP_ENCODING) {
+            wideDisplacement = true;  // no base
+        } else {
+            address += registers.values[(sib & 7) | (RexBit(prefixes, 0) ? 8 : 0)];
+        }
+    } else if (mod == 0 && rm == RBP_ENCODING) {
+        ripRelative = true;
+        wideDisplacement = true;
+    } else {
+        address += registers.values[rm | (RexBit(prefixes, 0) ? 8 : 0)];
+    }
+    if (mod == 1) {
+        address += static_cast<uint64_t>(static_cast<int64_t>(static_cast<int8_t>(*at++)));
+    } else if (wideDisplacement) {
+        int32_t displacement;
+        std::memcpy(&displacement, at, sizeof displacement);
+        address += static_cast<uint64_t>(static_cast<int64_t>(displacement));
+        at += sizeof displacement;
+    }
+    // DIV and IDIV carry no immediate, so the next instruction starts here.
+    if (ripRelative) address += reinterpret_cast<uintptr_t>(at);
+    if (prefixes.addressSize32) address &= 0xFFFFFFFFu;
+    return !prefixes.segmentBase;
+}
+
+// The operand belongs to the program that faulted, whatever a sanitizer
+// thinks of the bytes around it.
+__attribute__((no_sanitize("address"))) bool OperandIsNonzero(const uint8_t* operand, int size) {
+    uint8_t bits = 0;
+    for (int i = 0; i < size; ++i) bits |= operand[i];
+    return bits != 0;
+}
+
+}  // namespace
+
+bool DivisorIsNonzero(const uint8_t* instruction, const DivideRegisters& registers) {
+    Prefixes prefixes;
+    const uint8_t* opcode = ReadPrefixes(instruction, prefixes);
+    if (*opcode != 0xF6 && *opcode != 0xF7) return false;
+    const uint8_t* modrm = opcode + 1;
+    const int operation = *modrm >> 3 & 7;
+    if (operation != 6 && operation != 7) return false;
+    const int size = *opcode == 0xF6 ? 1 : RexBit(prefixes, 3) ? 8 : prefixes.operandSize16 ? 2 : 4;
+
+    if (*modrm >> 6 == 3) {
+        const int encoding = (*modrm & 7) | (RexBit(prefixes, 0) ? 8 : 0);
+        return RegisterOperand(encoding, size, prefixes, registers) != 0;
+    }
+    uint64_t address = 0;
+    if (!MemoryAddress(modrm, prefixes, registers, address)) return false;
+    return OperandIsNonzero(reinterpret_cast<const uint8_t*>(address), size);
+}
+
+}  // namespace korvane

@@ -1,0 +1,49 @@
+// Faults become stops: the filter gives each fault its run-time error number
+// and keeps it pending, and the resumed thread stops with it.
+#include "runtime/runtime.h"
+
+namespace korvane {
+namespace {
+
+uint8_t FaultNumber(FaultKind kind) {
+    switch (kind) {
+        case FaultKind::IntegerDivideByZero:
+        case FaultKind::FloatDivideByZero: return 200;
+        case FaultKind::FloatSubscript: return 201;
+        case FaultKind::StackOverflow: return 202;
+        case FaultKind::FloatOverflow: return 205;
+        case FaultKind::FloatUnderflow: return 206;
+        case FaultKind::FloatInexact:
+        case FaultKind::FloatInvalid: return 207;
+        case FaultKind::IntegerOverflow: return 215;
+        case FaultKind::IllegalInstruction:
+        case FaultKind::AccessViolation: return 216;
+        case FaultKind::PrivilegedInstruction: return 218;
+        case FaultKind::Other: break;
+    }
+    return 217;
+}
+
+}  // namespace
+
+// A stop whose report faults is taken again, its stop faults again, and so
+// on; the pending list empties each time. The count of conversions ends that
+// chain: the 17th fault of a process is left to the host, whose default
+// action ends the process.
+bool FaultFilter(FaultKind kind, const void* instruction) {
+    if (PendingFaults.count >= MAX_PENDING_FAULTS || faultConversions >= MAX_PENDING_FAULTS) return false;
+    ++faultConversions;
+    PendingFaults.entries[PendingFaults.count++] = {instruction, FaultNumber(kind)};
+    return true;
+}
+
+void ResumeAfterFault() {
+    // The host entered here as though the faulting instruction had made a
+    // call, with the fault's frame pointer: this routine's own frame record
+    // links to the frame record current at the fault.
+    const void* faultFrame = *static_cast<const void* const*>(__builtin_frame_address(0));
+    const PendingFault fault = PendingFaults.entries[--PendingFaults.count];
+    StopWithRuntimeError(fault.number, fault.address, faultFrame);
+}
+
+}  // namespace korvane

@@ -1,0 +1,23 @@
+// Process-wide values of the run-time frame, all in static storage.
+#include "runtime/runtime.h"
+
+namespace korvane {
+
+bool ConsoleProgram = false;
+uint32_t ExitStatus = 0;
+uint16_t StopNumber = 0;
+const void* StopAddress = nullptr;
+const void* StopFrame = nullptr;
+
+TextChannel standardInput;
+TextChannel standardOutput;
+TextChannel standardError;
+TextChannel frameOutput;
+TextChannel frameError;
+
+PendingFaultList PendingFaults = {};
+uint8_t faultConversions = 0;
+
+ProcessLayout processLayout = {};
+
+}  // namespace korvane

@@ -1,0 +1,42 @@
+// The standard handles and the five standard channels.
+#include "runtime/runtime.h"
+
+namespace korvane {
+namespace {
+
+constexpr ShortText NO_NAME = {};
+
+}  // namespace
+
+// The handle is open already: nothing is opened and no code is set.
+void BindStandardChannel(TextChannel& channel, ChannelMode mode, OsHandle handle) {
+    BindChannel(channel, NO_NAME);
+    channel.handle = handle;
+    channel.mode = mode;
+    channel.closeRoutine = ReleaseHandle;
+    if (mode == ChannelMode::Reading) {
+        channel.transferRoutine = FillBuffer;
+        return;
+    }
+    channel.transferRoutine = FlushBuffer;
+    // A console shows each line as it ends.
+    if (IsCharacterDevice(handle)) channel.flushRoutine = FlushBuffer;
+}
+
+void InitRuntime() {
+    // A missing handle is used like any other: it shows only as output that
+    // never arrives.
+    StandardInputHandle = HostStandardHandle(0);
+    StandardOutputHandle = HostStandardHandle(1);
+    StandardErrorHandle = HostStandardHandle(2);
+    if (ConsoleProgram) {
+        BindStandardChannel(standardInput, ChannelMode::Reading, StandardInputHandle);
+        BindStandardChannel(standardOutput, ChannelMode::Writing, StandardOutputHandle);
+        BindStandardChannel(standardError, ChannelMode::Writing, StandardErrorHandle);
+        BindStandardChannel(frameOutput, ChannelMode::Writing, StandardOutputHandle);
+        BindStandardChannel(frameError, ChannelMode::Writing, StandardErrorHandle);
+    }
+    PendingIoCode = 0;
+}
+
+}  // namespace korvane

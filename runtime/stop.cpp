@@ -1,0 +1,27 @@
+// The stop on a run-time error and the end of every run.
+#include "runtime/runtime.h"
+
+namespace korvane {
+
+void StopWithRuntimeError(uint16_t number, const void* location, const void* frame) {
+    StopNumber = number;
+    StopAddress = location;
+    StopFrame = frame;
+    ExitStatus = number & 0xFFu;
+    EndRun();
+}
+
+// No code is tested here: a standard output that cannot be written loses the
+// report, never the status. Nothing is closed; the standard handles stay
+// open for whoever started the process.
+void EndRun() {
+    if (StopAddress != nullptr) WriteStopReport(frameOutput);
+    FlushChannel(standardOutput);
+    FlushChannel(standardError);
+    FlushChannel(frameOutput);
+    FlushChannel(frameError);
+    HostReleaseFaults();
+    HostExitProcess(ExitStatus);
+}
+
+}  // namespace korvane
