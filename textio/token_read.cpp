@@ -61,18 +61,23 @@ void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
     while (at < end && IsBlank(buffer[at]) && buffer[at] != CTRL_Z) ++at;
     if (at < end && buffer[at] != CTRL_Z) {
         const int32_t start = at;
-        // The usual token, plain decimal digits followed by a blank, is
-        // read as it is scanned. Up to 18 digits (9 at 32 bits) lie below
-        // every limit; longer runs and anything else take the full rules.
+        // The usual token, decimal digits with at most a minus sign, and a
+        // blank behind, is read as it is scanned. Up to 18 digits (9 at 32
+        // bits) lie below every limit; longer runs and anything else take
+        // the full rules.
+        const bool negative = buffer[at] == '-';
+        const int32_t digitsStart = at + negative;
         const int32_t quickDigits = bitWidth == 64 ? 18 : 9;
-        const int32_t quickEnd = end - start < quickDigits ? end : start + quickDigits;
+        const int32_t quickEnd = end - digitsStart < quickDigits ? end : digitsStart + quickDigits;
         uint64_t magnitude = 0;
+        at = digitsStart;
         for (uint32_t digit; at < quickEnd && (digit = buffer[at] - uint32_t{'0'}) <= 9; ++at) {
             magnitude = magnitude * 10 + digit;
         }
-        if (at > start && at < end && IsBlank(buffer[at])) {
+        if (at > digitsStart && at < end && IsBlank(buffer[at])) {
             channel.position = at;
-            value = static_cast<int64_t>(magnitude);
+            // Negated as unsigned: the magnitude lies far below the limit.
+            value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
             return;
         }
         while (at < end && !IsBlank(buffer[at])) ++at;
