@@ -1,0 +1,176 @@
+// Fuzz target: the result of reading must not depend on how the input is
+// split into fills.
+//
+// The input's last bytes choose a split seed, an operation seed and whether
+// empty fills (a read that brings nothing, as a broken pipe gives) are mixed
+// in; the rest is the text. A run of token reads, line skips and read
+// finishes goes over the text three ways: served in fills of 1 to 256
+// bytes, served whole (each fill as large as the channel asks for), and
+// through the model. Without empty fills all three must agree step by step;
+// with them, the split run must agree with the model. Some reads are
+// interrupted once (EINTR), which must change nothing.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/fill_server.h"
+#include "tests/fuzz/model_uncovered.h"
+#include "textio/textio.h"
+
+namespace korvane::fuzz {
+namespace {
+
+enum class Step : uint8_t { Read32, Read64, SkipLine, FinishRead };
+
+struct StepOutcome {
+    int64_t value;
+    uint16_t code;
+    bool operator==(const StepOutcome&) const = default;
+};
+
+TextChannel channel;
+
+StepOutcome RunStep(Step step) {
+    int64_t value = 0;
+    switch (step) {
+        case Step::Read32: {
+            int32_t narrow = 0x5A5A5A5A;
+            ReadInt32Token(channel, narrow);
+            value = narrow;
+            break;
+        }
+        case Step::Read64:
+            value = 0x5A5A5A5A;
+            ReadInt64Token(channel, value);
+            break;
+        case Step::SkipLine:
+            SkipRestOfLine(channel);
+            break;
+        case Step::FinishRead:
+            FinishRead(channel);
+            break;
+    }
+    const StepOutcome outcome{value, PendingIoCode};
+    PendingIoCode = 0;  // as the caller's check does
+    return outcome;
+}
+
+StepOutcome ModelStep(UncoveredReader& reader, Step step) {
+    switch (step) {
+        case Step::Read32:
+        case Step::Read64: {
+            const model::TokenOutcome token = reader.ReadToken(step == Step::Read32 ? 32 : 64);
+            return {token.value, token.code};
+        }
+        case Step::SkipLine:
+            reader.SkipRestOfLine();
+            return {0, 0};
+        case Step::FinishRead:
+            return {0, 0};
+    }
+    return {0, 0};
+}
+
+std::vector<Step> ChooseSteps(uint32_t seed, size_t textSize) {
+    Random random(seed);
+    std::vector<Step> steps;
+    // Half the runs begin as the solver does: a count, then the rest of its line.
+    if ((seed & 1) != 0) {
+        steps.push_back(Step::Read32);
+        steps.push_back(Step::SkipLine);
+    }
+    const size_t count = textSize + 4;
+    while (steps.size() < count) {
+        const uint32_t pick = random.Between(0, 9);
+        steps.push_back(pick < 4 ? Step::Read64 : pick < 6 ? Step::Read32 : pick < 8 ? Step::SkipLine : Step::FinishRead);
+    }
+    return steps;
+}
+
+std::vector<StepOutcome> RunImplementation(const std::vector<std::string>& fills, uint64_t interruptPattern,
+                                           const std::vector<Step>& steps, const uint8_t* data, size_t size) {
+    FillServer::Reset(fills, interruptPattern);
+    OpenFakeInput(channel);
+    std::vector<StepOutcome> outcomes;
+    for (const Step step : steps) {
+        outcomes.push_back(RunStep(step));
+        const bool ordered = 0 <= channel.position && channel.position <= channel.end &&
+                             channel.end <= channel.capacity && channel.capacity == CHANNEL_BUFFER_SIZE;
+        if (!ordered || channel.mode != ChannelMode::Reading) {
+            Finding("channel state broken after step " + std::to_string(outcomes.size()), data, size);
+        }
+    }
+    if (FillServer::smallestAsk != SIZE_MAX && FillServer::smallestAsk != CHANNEL_BUFFER_SIZE) {
+        Finding("a fill asked for " + std::to_string(FillServer::smallestAsk) + " bytes", data, size);
+    }
+    return outcomes;
+}
+
+void Compare(const std::vector<StepOutcome>& actual, const std::vector<StepOutcome>& expected, const char* what,
+             const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < actual.size(); ++i) {
+        if (actual[i] != expected[i]) {
+            Finding(std::string(what) + ": step " + std::to_string(i) + " gave {value " +
+                        std::to_string(actual[i].value) + ", code " + std::to_string(actual[i].code) +
+                        "}, expected {value " + std::to_string(expected[i].value) + ", code " +
+                        std::to_string(expected[i].code) + "}",
+                    data, size);
+        }
+    }
+}
+
+// Shows the fills and the steps of a run, for reading a finding.
+void Describe(const std::vector<std::string>& fills, const std::vector<Step>& steps) {
+    std::fprintf(stderr, "fills:");
+    for (const std::string& fill : fills) {
+        std::fprintf(stderr, " [");
+        for (const char byte : fill) std::fprintf(stderr, "%02X", static_cast<uint8_t>(byte));
+        std::fprintf(stderr, "]");
+    }
+    static constexpr const char* NAMES[] = {"Read32", "Read64", "SkipLine", "FinishRead"};
+    std::fprintf(stderr, "\nsteps:");
+    for (const Step step : steps) std::fprintf(stderr, " %s", NAMES[static_cast<int>(step)]);
+    std::fprintf(stderr, "\n");
+}
+
+}  // namespace
+}  // namespace korvane::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    korvane::posixCalls.read = korvane::fuzz::FillServer::Read;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace korvane;
+    using namespace korvane::fuzz;
+    FuzzedDataProvider provider(data, size);
+    const uint64_t splitSeed = provider.ConsumeIntegral<uint64_t>();
+    const uint32_t stepSeed = provider.ConsumeIntegral<uint32_t>();
+    const uint8_t flags = provider.ConsumeIntegral<uint8_t>();
+    const std::string text = provider.ConsumeRemainingBytesAsString();
+
+    const bool withEmptyFills = (flags & 1) != 0;
+    const uint64_t interruptPattern = (flags & 2) != 0 ? splitSeed * 0x2545F4914F6CDD1Dull : 0;
+    Random random(splitSeed);
+    const std::vector<std::string> splitFills = RandomFills(text, random, withEmptyFills ? 8 : 0);
+    const std::vector<Step> steps = ChooseSteps(stepSeed, text.size());
+    if (std::getenv("KORVANE_FUZZ_VERBOSE") != nullptr) Describe(splitFills, steps);
+
+    const std::vector<StepOutcome> split = RunImplementation(splitFills, interruptPattern, steps, data, size);
+
+    UncoveredReader reader(splitFills);
+    std::vector<StepOutcome> expected;
+    for (const Step step : steps) expected.push_back(ModelStep(reader, step));
+    Compare(split, expected, "split fills against the model", data, size);
+
+    if (!withEmptyFills) {
+        const std::vector<StepOutcome> whole = RunImplementation({text}, 0, steps, data, size);
+        Compare(split, whole, "split fills against whole fills", data, size);
+    }
+    return 0;
+}

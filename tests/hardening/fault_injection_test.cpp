@@ -1,0 +1,427 @@
+// Fault injection over every system call of a whole run.
+//
+// korvane_inject is the program with its host calls wrapped (see that
+// file). For each scenario the test first records the calls of an
+// undisturbed run, sorts each call into the part it plays, and then runs the
+// program again once for every recorded call and every errno that the host
+// maps (plus EINTR and one errno it does not map), failing just that call,
+// and, for reads and writes, once more with a short count and once with a
+// count of 0. Every run is checked for its exit status, its report on the
+// standard output (or none), an empty standard error, and what korvane.out
+// holds afterwards.
+//
+// Which calls are failed, and what a failure there must give:
+// - All calls the run makes are failed, the run-time frame's own included:
+//   the fcntl probes of the standard handles (a failed probe leaves that
+//   handle out: a lost report if it is the standard output, else nothing),
+//   the fstat tests for a character device (a failed test means "not a
+//   device": nothing changes), and, in runs that stop, the write of the
+//   report to the standard output (the report is lost, never the status).
+// - Opening and examining korvane.in (open, fstat) stops with the mapped
+//   code; the lock stops only when it is refused (EWOULDBLOCK, code 5), any
+//   other lock failure means no locks and changes nothing. korvane.out is
+//   then as before the run: absent, or its earlier content.
+// - A failed read of korvane.in stops with the mapped code when it is the
+//   first read; a later read may also be absorbed by the host's read-ahead,
+//   which hands out the bytes it holds first, so a later failure stops with
+//   the mapped code or changes nothing. A broken pipe (EPIPE) or a count of
+//   0 is an end of the input at that point for one fill: the run then gives
+//   what the model gives for the input with an empty fill put in there. A
+//   short count changes nothing.
+// - Opening korvane.out: the mapped code, the file as before. Examining,
+//   locking (refused) or cutting it: the mapped code (ftruncate maps as a
+//   write, EIO to 160), the earlier content kept, or, when there was none,
+//   an empty file or none. A failed write of the result: 101, and
+//   korvane.out is empty (it was cut, and nothing reached it); a short write
+//   is completed by the host and changes nothing.
+// - Closing either file and the device tests around the closes change
+//   nothing.
+// - EINTR is retried where the host retries (open, read, write, flock,
+//   ftruncate) and changes nothing there; an fstat that reports it gives the
+//   code of an unmapped error (162).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/token_model.h"
+#include "tests/hardening/hardening_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace korvane::test {
+namespace {
+
+struct TracedCall {
+    long index;
+    std::string kind;
+    int fd;
+    long result;
+    std::string path;
+};
+
+enum class Role {
+    StandardProbe,
+    InputOpen,
+    InputStat,
+    InputLock,
+    InputRead,
+    InputCloseProbe,
+    InputClose,
+    OutputOpen,
+    OutputStat,
+    OutputLock,
+    OutputTruncate,
+    OutputDeviceProbe,
+    OutputWrite,
+    OutputCloseProbe,
+    OutputClose,
+    ReportWrite,
+    Unknown,
+};
+
+const char* RoleName(Role role) {
+    static constexpr const char* NAMES[] = {
+        "StandardProbe",   "InputOpen",  "InputStat",      "InputLock",         "InputRead",   "InputCloseProbe",
+        "InputClose",      "OutputOpen", "OutputStat",     "OutputLock",        "OutputTruncate",
+        "OutputDeviceProbe", "OutputWrite", "OutputCloseProbe", "OutputClose", "ReportWrite", "Unknown",
+    };
+    return NAMES[static_cast<int>(role)];
+}
+
+// The errnos the host maps, the codes they become (as an open, read or
+// fstat error, and as a write or ftruncate error), EINTR, and EXDEV, which
+// the host does not map.
+struct ErrnoCase {
+    int error;
+    const char* name;
+    uint16_t code;
+    uint16_t writeCode;
+};
+
+const ErrnoCase ERRNO_CASES[] = {
+    {ENOENT, "ENOENT", 2, 2},
+    {ENOTDIR, "ENOTDIR", 3, 3},
+    {EACCES, "EACCES", 5, 5},
+    {EPERM, "EPERM", 5, 5},
+    {EISDIR, "EISDIR", 5, 5},
+    {EMFILE, "EMFILE", 4, 4},
+    {ENFILE, "ENFILE", 4, 4},
+    {EBADF, "EBADF", 6, 6},
+    {ENOMEM, "ENOMEM", 8, 8},
+    {EROFS, "EROFS", 150, 150},
+    {EIO, "EIO", 161, 160},
+    {ENOSPC, "ENOSPC", 112, 112},
+    {EDQUOT, "EDQUOT", 112, 112},
+    {ENAMETOOLONG, "ENAMETOOLONG", 206, 206},
+    {EEXIST, "EEXIST", 5, 5},
+    {ENOTEMPTY, "ENOTEMPTY", 5, 5},
+    {ETXTBSY, "ETXTBSY", 5, 5},
+    {EWOULDBLOCK, "EWOULDBLOCK", 5, 5},
+    {EINVAL, "EINVAL", 87, 87},
+    {ENXIO, "ENXIO", 152, 152},
+    {ENODEV, "ENODEV", 152, 152},
+    {EFBIG, "EFBIG", 223, 223},
+    {ELOOP, "ELOOP", 1921, 1921},
+    {EPIPE, "EPIPE", 109, 109},
+    {EXDEV, "EXDEV", 162, 162},
+    {EINTR, "EINTR", 162, 162},
+};
+
+enum class FaultMode { Errno, Short, Zero };
+
+struct Fault {
+    FaultMode mode;
+    const ErrnoCase* errnoCase = nullptr;
+
+    std::vector<std::string> Args(const TracedCall& call) const {
+        std::vector<std::string> args = {"fail", std::to_string(call.index), call.kind};
+        switch (mode) {
+            case FaultMode::Errno:
+                args.push_back("errno");
+                args.push_back(std::to_string(errnoCase->error));
+                break;
+            case FaultMode::Short: args.push_back("short"); break;
+            case FaultMode::Zero: args.push_back("zero"); break;
+        }
+        return args;
+    }
+
+    std::string Name() const {
+        return mode == FaultMode::Errno ? errnoCase->name : mode == FaultMode::Short ? "short count" : "zero count";
+    }
+
+    bool Is(int error) const { return mode == FaultMode::Errno && errnoCase->error == error; }
+};
+
+struct Scenario {
+    const char* name;
+    std::optional<std::string> input;           // korvane.in, or none
+    std::optional<std::string> previousOutput;  // korvane.out before the run, or none
+};
+
+// Test names, not bytes, in failure messages.
+void PrintTo(const Scenario& value, std::ostream* out) { *out << value.name; }
+
+std::vector<TracedCall> ReadTrace(const std::string& path) {
+    std::vector<TracedCall> calls;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        TracedCall call;
+        fields >> call.index >> call.kind >> call.fd >> call.result >> call.path;
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+// Sorts each call by the file it concerns and its place among that file's calls.
+std::vector<Role> AssignRoles(const std::vector<TracedCall>& calls) {
+    std::vector<Role> roles;
+    int inputFd = -1;
+    int outputFd = -1;
+    int inputStats = 0;
+    int outputStats = 0;
+    for (const TracedCall& call : calls) {
+        Role role = Role::Unknown;
+        if (call.kind == "open" && call.path == "korvane.in") {
+            role = Role::InputOpen;
+            inputFd = static_cast<int>(call.result);
+            inputStats = 0;
+        } else if (call.kind == "open" && call.path == "korvane.out") {
+            role = Role::OutputOpen;
+            outputFd = static_cast<int>(call.result);
+            outputStats = 0;
+        } else if (call.fd >= 0 && call.fd == inputFd) {
+            if (call.kind == "fstat") role = inputStats++ == 0 ? Role::InputStat : Role::InputCloseProbe;
+            if (call.kind == "flock") role = Role::InputLock;
+            if (call.kind == "read") role = Role::InputRead;
+            if (call.kind == "close") {
+                role = Role::InputClose;
+                inputFd = -1;
+            }
+        } else if (call.fd >= 0 && call.fd == outputFd) {
+            if (call.kind == "fstat") {
+                static constexpr Role STATS[] = {Role::OutputStat, Role::OutputDeviceProbe, Role::OutputCloseProbe};
+                role = outputStats < 3 ? STATS[outputStats] : Role::Unknown;
+                ++outputStats;
+            }
+            if (call.kind == "flock") role = Role::OutputLock;
+            if (call.kind == "ftruncate") role = Role::OutputTruncate;
+            if (call.kind == "write") role = Role::OutputWrite;
+            if (call.kind == "close") {
+                role = Role::OutputClose;
+                outputFd = -1;
+            }
+        } else if (call.fd >= 0 && call.fd <= 2 && (call.kind == "fcntl" || call.kind == "fstat")) {
+            role = Role::StandardProbe;
+        } else if (call.fd == 1 && call.kind == "write") {
+            role = Role::ReportWrite;
+        }
+        roles.push_back(role);
+    }
+    return roles;
+}
+
+// What a scenario's runs are measured against.
+struct Baseline {
+    RunExpectation undisturbed;
+    // The runs with one empty fill put in after 0, 1, ... whole fills.
+    std::vector<RunExpectation> withEndOfInput;
+};
+
+RunExpectation FromModel(const model::RunOutcome& outcome, const Scenario& scenario) {
+    if (outcome.stopNumber != 0) return {outcome.stopNumber, scenario.previousOutput};
+    return {0, outcome.output};
+}
+
+Baseline MakeBaseline(const Scenario& scenario) {
+    Baseline baseline;
+    if (!scenario.input.has_value()) {
+        baseline.undisturbed = {2, scenario.previousOutput};
+        return baseline;
+    }
+    const std::vector<std::string> fills = model::WholeFills(*scenario.input);
+    baseline.undisturbed = FromModel(model::ModelRun(fills), scenario);
+    for (size_t at = 0; at <= fills.size(); ++at) {
+        std::vector<std::string> broken = fills;
+        broken.insert(broken.begin() + static_cast<std::ptrdiff_t>(at), std::string());
+        baseline.withEndOfInput.push_back(FromModel(model::ModelRun(broken), scenario));
+    }
+    return baseline;
+}
+
+std::vector<RunExpectation> Acceptable(const Scenario& scenario, const Baseline& baseline, Role role,
+                                       const TracedCall& call, bool firstRead, const Fault& fault) {
+    const RunExpectation& undisturbed = baseline.undisturbed;
+    const bool retried = fault.Is(EINTR);
+    const bool completed = fault.mode == FaultMode::Short;
+    const uint16_t code = fault.mode == FaultMode::Errno ? fault.errnoCase->code : 0;
+    const uint16_t writeCode = fault.mode == FaultMode::Errno ? fault.errnoCase->writeCode : 0;
+    const RunExpectation inputStop{code, scenario.previousOutput};
+    auto outputStopAfterCreate = [&scenario](uint16_t number) {
+        std::vector<RunExpectation> accepted = {{number, scenario.previousOutput}};
+        if (!scenario.previousOutput.has_value()) accepted.push_back({number, std::string()});
+        return accepted;
+    };
+    RunExpectation reportLost = undisturbed;
+    reportLost.reportLost = undisturbed.stopNumber != 0;
+
+    switch (role) {
+        case Role::StandardProbe:
+            if (call.kind == "fcntl" && call.fd == 1) return {reportLost};
+            return {undisturbed};
+        case Role::InputOpen:
+            return {retried ? undisturbed : inputStop};
+        case Role::InputStat:
+            return {inputStop};
+        case Role::InputLock:
+            return {fault.Is(EWOULDBLOCK) ? inputStop : undisturbed};
+        case Role::InputRead: {
+            if (retried || completed) return {undisturbed};
+            if (fault.mode == FaultMode::Zero || fault.Is(EPIPE)) {
+                if (firstRead) return {baseline.withEndOfInput.front()};
+                std::vector<RunExpectation> accepted = baseline.withEndOfInput;
+                accepted.push_back(undisturbed);
+                return accepted;
+            }
+            if (firstRead) return {inputStop};
+            return {inputStop, undisturbed};
+        }
+        case Role::OutputOpen:
+            return {retried ? undisturbed : RunExpectation{code, scenario.previousOutput}};
+        case Role::OutputStat:
+            return outputStopAfterCreate(code);
+        case Role::OutputLock:
+            if (fault.Is(EWOULDBLOCK)) return outputStopAfterCreate(5);
+            return {undisturbed};
+        case Role::OutputTruncate:
+            if (retried) return {undisturbed};
+            return outputStopAfterCreate(writeCode);
+        case Role::OutputWrite:
+            if (retried || completed) return {undisturbed};
+            return {{101, std::string()}};
+        case Role::ReportWrite:
+            if (retried || completed) return {undisturbed};
+            return {reportLost};
+        case Role::InputCloseProbe:
+        case Role::InputClose:
+        case Role::OutputDeviceProbe:
+        case Role::OutputCloseProbe:
+        case Role::OutputClose:
+            return {undisturbed};
+        case Role::Unknown:
+            break;
+    }
+    return {};
+}
+
+void PrepareDirectory(const TempDir& dir, const Scenario& scenario) {
+    if (scenario.input.has_value()) WriteWholeFile(dir.File("korvane.in"), *scenario.input);
+    if (scenario.previousOutput.has_value()) WriteWholeFile(dir.File("korvane.out"), *scenario.previousOutput);
+}
+
+std::vector<Fault> FaultsFor(const std::string& kind) {
+    std::vector<Fault> faults;
+    for (const ErrnoCase& errnoCase : ERRNO_CASES) faults.push_back({FaultMode::Errno, &errnoCase});
+    if (kind == "read" || kind == "write") {
+        faults.push_back({FaultMode::Short});
+        faults.push_back({FaultMode::Zero});
+    }
+    return faults;
+}
+
+std::string InvalidTokenInput() {
+    std::string input = MixedInput(90, 7, "\n");
+    const size_t middle = input.find(' ', input.size() / 2);
+    input.insert(middle + 1, "12x4 ");
+    return input;
+}
+
+const Scenario SCENARIOS[] = {
+    // 10000 values, CR LF: the read-ahead needs several reads.
+    {"LargeInputOverEarlierOutput", MixedInput(10000, 1, "\r\n"), "earlier result\r\n"},
+    {"SmallInputNoEarlierOutput", MixedInput(100, 2, "\n"), std::nullopt},
+    // Stops with 106 in the middle of the input: the report is written.
+    {"InvalidTokenStops", InvalidTokenInput(), "earlier result\r\n"},
+    {"MissingInput", std::nullopt, std::nullopt},
+};
+
+class FaultInjection : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(FaultInjection, EveryCallFailedWithEveryErrorStopsCleanlyOrChangesNothing) {
+    const Scenario& scenario = GetParam();
+    const Baseline baseline = MakeBaseline(scenario);
+
+    TempDir traceDir;
+    const std::string tracePath = traceDir.File("trace.txt");
+    {
+        TempDir dir;
+        PrepareDirectory(dir, scenario);
+        const ChildResult result = RunChild(KORVANE_INJECT, {.args = {"trace", tracePath}, .workDir = dir.Path()});
+        const std::optional<std::string> output = FileContent(dir.File("korvane.out"));
+        ASSERT_TRUE(Matches(result, output, baseline.undisturbed))
+            << "undisturbed run " << DescribeRun(result, output) << ", expected " << Describe(baseline.undisturbed);
+    }
+    const std::vector<TracedCall> calls = ReadTrace(tracePath);
+    const std::vector<Role> roles = AssignRoles(calls);
+    ASSERT_FALSE(calls.empty());
+
+    // The classification must cover the whole run, and a run that reads and
+    // writes must show every step of both files.
+    std::vector<bool> seen(static_cast<size_t>(Role::Unknown) + 1, false);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        ASSERT_NE(roles[i], Role::Unknown) << "call " << calls[i].index << " (" << calls[i].kind << " on fd "
+                                           << calls[i].fd << ") plays no known part; decide what its failure must give";
+        seen[static_cast<size_t>(roles[i])] = true;
+    }
+    if (baseline.undisturbed.stopNumber == 0) {
+        for (const Role role : {Role::InputOpen, Role::InputStat, Role::InputLock, Role::InputRead, Role::InputClose,
+                                Role::OutputOpen, Role::OutputStat, Role::OutputLock, Role::OutputTruncate,
+                                Role::OutputWrite, Role::OutputClose}) {
+            EXPECT_TRUE(seen[static_cast<size_t>(role)]) << RoleName(role) << " missing from the trace";
+        }
+    } else {
+        EXPECT_TRUE(seen[static_cast<size_t>(Role::ReportWrite)]) << "a stop must write its report";
+    }
+
+    int runs = 0;
+    int mismatches = 0;
+    bool firstReadDone = false;
+    for (size_t i = 0; i < calls.size() && mismatches < 10; ++i) {
+        const TracedCall& call = calls[i];
+        const bool firstRead = roles[i] == Role::InputRead && !firstReadDone;
+        for (const Fault& fault : FaultsFor(call.kind)) {
+            const std::vector<RunExpectation> accepted = Acceptable(scenario, baseline, roles[i], call, firstRead, fault);
+            TempDir dir;
+            PrepareDirectory(dir, scenario);
+            const ChildResult result = RunChild(KORVANE_INJECT, {.args = fault.Args(call), .workDir = dir.Path()});
+            const std::optional<std::string> output = FileContent(dir.File("korvane.out"));
+            ++runs;
+            bool matched = false;
+            for (const RunExpectation& expectation : accepted) matched = matched || Matches(result, output, expectation);
+            if (!matched) {
+                ++mismatches;
+                std::string expected;
+                for (const RunExpectation& expectation : accepted) expected += " " + Describe(expectation);
+                ADD_FAILURE() << "call " << call.index << " " << call.kind << " (" << RoleName(roles[i]) << ") failed with "
+                              << fault.Name() << ": got " << DescribeRun(result, output) << "; expected one of"
+                              << expected;
+            }
+        }
+        if (roles[i] == Role::InputRead) firstReadDone = true;
+    }
+    RecordProperty("injected_runs", runs);
+    EXPECT_GT(runs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, FaultInjection, ::testing::ValuesIn(SCENARIOS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvane::test
