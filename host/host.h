@@ -82,6 +82,7 @@ enum class FaultKind : uint8_t {
     AccessViolation,
     IllegalInstruction,
     PrivilegedInstruction,
+    Trap,  // a breakpoint instruction or a single step: a notice, not an error
     Other,
 };
 

@@ -19,6 +19,7 @@ uint8_t FaultNumber(FaultKind kind) {
         case FaultKind::IllegalInstruction:
         case FaultKind::AccessViolation: return 216;
         case FaultKind::PrivilegedInstruction: return 218;
+        case FaultKind::Trap: return 255;
         case FaultKind::Other: break;
     }
     return 217;

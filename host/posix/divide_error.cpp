@@ -5,38 +5,13 @@
 
 #include <cstring>
 
+#include "host/posix/instruction_prefixes.h"
+
 namespace korvane {
 namespace {
 
-constexpr int MAX_PREFIXES = 14;
 constexpr int RSP_ENCODING = 4;
 constexpr int RBP_ENCODING = 5;
-
-struct Prefixes {
-    bool operandSize16 = false;
-    bool addressSize32 = false;
-    bool segmentBase = false;  // FS or GS: a base this code cannot see
-    uint8_t rex = 0;
-};
-
-// Skips the legacy prefixes and a REX prefix; gives the opcode's address.
-const uint8_t* ReadPrefixes(const uint8_t* at, Prefixes& prefixes) {
-    for (int i = 0; i < MAX_PREFIXES; ++i, ++at) {
-        switch (*at) {
-            case 0x66: prefixes.operandSize16 = true; continue;
-            case 0x67: prefixes.addressSize32 = true; continue;
-            case 0x64:
-            case 0x65: prefixes.segmentBase = true; continue;
-            case 0x26: case 0x2E: case 0x36: case 0x3E: case 0xF0: case 0xF2: case 0xF3: continue;
-            default: break;
-        }
-        break;
-    }
-    if ((*at & 0xF0) == 0x40) prefixes.rex = *at++;
-    return at;
-}
-
-bool RexBit(const Prefixes& prefixes, int bit) { return (prefixes.rex >> bit & 1) != 0; }
 
 uint64_t LowBytes(uint64_t value, int size) { return size == 8 ? value : value & ((uint64_t{1} << 8 * size) - 1); }
 

@@ -11,16 +11,19 @@
 
 #include "host/host.h"
 #include "host/posix/divide_error.h"
+#include "host/posix/privileged_instruction.h"
 
 namespace korvane {
 namespace {
 
-constexpr int FAULT_SIGNALS[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL};
+constexpr int FAULT_SIGNALS[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
 constexpr int FAULT_SIGNAL_COUNT = sizeof FAULT_SIGNALS / sizeof FAULT_SIGNALS[0];
 
 // A memory fault this close to the stack pointer is the stack running out.
 constexpr uintptr_t STACK_OVERFLOW_REACH = 64 * 1024;
 
+constexpr uint8_t INT3_OPCODE = 0xCC;
+constexpr greg_t TRAP_FLAG = 0x100;
 constexpr greg_t DIRECTION_FLAG = 0x400;
 constexpr uint32_t MXCSR_MASK_ALL = 0x1F80;
 constexpr uint32_t MXCSR_FLAGS = 0x3F;
@@ -76,14 +79,27 @@ FaultKind KindOf(int signal, const siginfo_t& info, const mcontext_t& machine) {
             }
             return ArithmeticFaultKind(info.si_code);
         case SIGSEGV:
+            if (info.si_code == SI_KERNEL &&
+                IsPrivilegedInstruction(reinterpret_cast<const uint8_t*>(machine.gregs[REG_RIP]))) {
+                return FaultKind::PrivilegedInstruction;
+            }
             return NearStackPointer(info.si_addr, machine.gregs[REG_RSP]) ? FaultKind::StackOverflow
                                                                          : FaultKind::AccessViolation;
         case SIGILL:
             return info.si_code == ILL_PRVOPC || info.si_code == ILL_PRVREG ? FaultKind::PrivilegedInstruction
                                                                            : FaultKind::IllegalInstruction;
+        case SIGTRAP:
+            return FaultKind::Trap;
         default:
             return FaultKind::AccessViolation;  // SIGBUS: memory that cannot be reached
     }
+}
+
+// A breakpoint instruction traps after it has run; the fault is still its.
+const void* FaultingInstruction(int signal, const siginfo_t& info, const mcontext_t& machine) {
+    const uint8_t* next = reinterpret_cast<const uint8_t*>(machine.gregs[REG_RIP]);
+    if (signal == SIGTRAP && info.si_code == SI_KERNEL && next[-1] == INT3_OPCODE) return next - 1;
+    return next;
 }
 
 // The host's own handling from now on: the fault comes again when the
@@ -116,7 +132,7 @@ void ResumeInRoutine(mcontext_t& machine) {
     std::memcpy(returnSlot, &machine.gregs[REG_RIP], sizeof(greg_t));
     machine.gregs[REG_RSP] = reinterpret_cast<greg_t>(returnSlot);
     machine.gregs[REG_RIP] = reinterpret_cast<greg_t>(resumeRoutine);
-    machine.gregs[REG_EFL] &= ~DIRECTION_FLAG;
+    machine.gregs[REG_EFL] &= ~(DIRECTION_FLAG | TRAP_FLAG);  // the stop runs forward, without single steps
     ClearFloatExceptions(machine);
 }
 
@@ -133,7 +149,7 @@ void OnFaultSignal(int signal, siginfo_t* info, void* context) {
         siglongjmp(guardJump, 1);
     }
     mcontext_t& machine = static_cast<ucontext_t*>(context)->uc_mcontext;
-    const void* instruction = reinterpret_cast<const void*>(machine.gregs[REG_RIP]);
+    const void* instruction = FaultingInstruction(signal, *info, machine);
     if (faultFilter == nullptr || resumeStack.sliceCount == 0 ||
         !faultFilter(KindOf(signal, *info, machine), instruction)) {
         LeaveToDefault(signal);

@@ -14,6 +14,9 @@ enum class Action {
     Null,             // a write through a null pointer
     Illegal,          // an undefined instruction
     Privileged,       // an instruction reserved to the kernel
+    PortInput,        // an IN from an I/O port, with a prefix in front
+    Breakpoint,       // a breakpoint instruction
+    SingleStep,       // one instruction run with the trace flag set
     Bus,              // a read of a mapped page past the end of its file
     FloatDivide,      // floating-point division by zero, exceptions unmasked
     FloatOverflow,
@@ -40,6 +43,9 @@ void DivideOverflowing();
 void WriteThroughNull();
 void ExecuteUndefined();
 void ExecutePrivileged();
+void ReadPort();
+void ExecuteBreakpoint();
+void StepOnce();
 void ReadPastMappedFile();
 void FloatDivideByZero();
 void FloatOverflow();

@@ -88,6 +88,25 @@ KEEP_FAULT void ExecutePrivileged() {
     FRAME_FENCE();
 }
 
+KEEP_FAULT void ReadPort() {
+    FRAME_FENCE();
+    asm volatile(".byte 0x3E\n\tinb $0x80, %%al" : : : "rax");  // a DS prefix, then IN
+    FRAME_FENCE();
+}
+
+KEEP_FAULT void ExecuteBreakpoint() {
+    FRAME_FENCE();
+    asm volatile("int3");
+    FRAME_FENCE();
+}
+
+// The trace flag makes the instruction after the one that sets it trap.
+KEEP_FAULT void StepOnce() {
+    FRAME_FENCE();
+    asm volatile("pushfq\n\torq $0x100, (%%rsp)\n\tpopfq\n\tnop" : : : "memory", "cc");
+    FRAME_FENCE();
+}
+
 KEEP_FAULT void ReadPastMappedFile() {
     FRAME_FENCE();
     const int fd = open("probe.map", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -25,6 +25,9 @@ void RunSolver() {
         case Action::Null: probe::WriteThroughNull(); break;
         case Action::Illegal: probe::ExecuteUndefined(); break;
         case Action::Privileged: probe::ExecutePrivileged(); break;
+        case Action::PortInput: probe::ReadPort(); break;
+        case Action::Breakpoint: probe::ExecuteBreakpoint(); break;
+        case Action::SingleStep: probe::StepOnce(); break;
         case Action::Bus: probe::ReadPastMappedFile(); break;
         case Action::FloatDivide: probe::FloatDivideByZero(); break;
         case Action::FloatOverflow: probe::FloatOverflow(); break;
