@@ -2,6 +2,7 @@
 // the bytes at the fault say so; a refused memory access stays one.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "host/posix/privileged_instruction.h"
