@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev clang libclang-rt-14-dev)
+# Installing and packaging: the manual page checks, `man`, and `cpack -G DEB` (dpkg-shlibdeps).
+packages+=(groff-base mandoc man-db dpkg-dev)
 if [[ "${1:-}" == "--bench" ]]; then packages+=(libbenchmark-dev valgrind); fi
 
 missing=()

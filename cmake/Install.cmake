@@ -1,0 +1,40 @@
+# What `cmake --install` and the Debian package hold: the program, its
+# symbolizer beside it and its manual page. The installed program is not
+# stripped: it keeps the line tables that korvane-symbolize reads.
+include(GNUInstallDirs)
+
+# The symbolizer also lies beside the built program, so that both trees work
+# the same way.
+configure_file(tools/korvane-symbolize.in ${PROJECT_BINARY_DIR}/korvane-symbolize @ONLY)
+
+find_program(GZIP_PROGRAM gzip REQUIRED)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/korvane.1.gz
+  COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/korvane.1 > ${PROJECT_BINARY_DIR}/korvane.1.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/doc/korvane.1
+  VERBATIM)
+add_custom_target(korvane_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/korvane.1.gz)
+
+install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${PROJECT_BINARY_DIR}/korvane-symbolize DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/korvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# `cpack -G DEB` in the build tree: korvane_VERSION_ARCH.deb installing under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "korvane maintainers <maintainers@korvane.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "least total cost of combining integers two at a time")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "korvane reads a count N and N signed 64-bit integers from korvane.in in the
+current directory, combines the two smallest values again and again, each
+combination costing their sum, and writes the total cost to korvane.out.
+A run that fails stops with a numbered report and exit status;
+korvane-symbolize names the functions and source lines of its addresses.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# korvane-symbolize runs addr2line and readelf.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS binutils)
+include(CPack)

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The manual page renders without a warning from groff or mandoc, and agrees
+# with the README: the version, every row of the exit-status table and every
+# command of the many-inputs example.
+source "$(dirname "$0")/check.sh"
+page="$KORVANE_SOURCE/doc/korvane.1"
+readme="$KORVANE_SOURCE/README.md"
+
+for tool in groff mandoc; do
+  command -v "$tool" >/dev/null || Failed "$tool is missing: bash scripts/deps.sh installs it"
+done
+ExpectEq "groff -man -ww -z" "" "$(groff -man -ww -z "$page" 2>&1)"
+ExpectEq "mandoc -T lint" "" "$(mandoc -T lint "$page" 2>&1)"
+
+ExpectMatch version "^\\.TH KORVANE 1 [0-9-]+ \"korvane $KORVANE_VERSION\"" "$(head -1 "$page")"
+
+# The page as plain text, on lines long enough that nothing wraps.
+text=$(groff -man -Tascii -rLL=1000n -P-cbou "$page" 2>/dev/null)
+flat=$(tr -s ' \n' '  ' <<<"$text")
+
+# Rows of the table under "### Exit status": | status | meaning |.
+rows=0
+while IFS='|' read -r _ statusText meaning _; do
+  statusText=$(Trim "$statusText")
+  meaning=$(Trim "${meaning//\`/}")
+  [[ "$flat" == *" $statusText $meaning"* ]] || Failed "exit status $statusText: [$meaning] is not in the page"
+  rows=$((rows + 1))
+done < <(awk '/^### Exit status/ { on = 1; next } on && /^\|/ { table = 1; print; next } table { exit }' "$readme" | grep -v -E '^\| ?(Status|---)')
+ExpectEq "exit status rows" 9 "$rows"
+
+# The README's tested many-inputs block, command by command.
+commands=0
+while IFS= read -r line; do
+  line=$(sed 's/^ *//; s/ *$//' <<<"$line")
+  grep -q -F -x -e "$line" < <(sed 's/^ *//; s/ *$//' <<<"$text") || Failed "many inputs: [$line] is not in the page"
+  commands=$((commands + 1))
+done < <(sed -n '/^<!-- tests\/install\/many_inputs_test.sh/,/^```$/p' "$readme" | sed '1,2d;$d')
+ExpectEq "many-inputs lines" 4 "$commands"
+Finish
