@@ -17,7 +17,10 @@ add_custom_target(korvane_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/korvane.1.gz)
 
 install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PROJECT_BINARY_DIR}/korvane-symbolize DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_BINARY_DIR}/korvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# `man korvane-symbolize` opens the same page.
+file(CREATE_LINK korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # `cpack -G DEB` in the build tree: korvane_VERSION_ARCH.deb installing under /usr.
 set(CPACK_GENERATOR DEB)

@@ -42,3 +42,18 @@ Trim() {
   text="${text#"${text%%[![:space:]]*}"}"
   printf '%s' "${text%"${text##*[![:space:]]}"}"
 }
+
+# The korvane in BINDIR runs the example, and the korvane-symbolize beside it
+# names the functions of its stop without being told where korvane is.
+ExpectWorkingPrograms() {  # bindir
+  mkdir -p "$scratch/run"
+  cp "$KORVANE_SOURCE/examples/small.in" "$scratch/run/korvane.in"
+  RunIn "$scratch/run" "$1/korvane"
+  ExpectEq "example status" 0 "$status"
+  ExpectEq "example stdout" "" "$out"
+  ExpectEq "example output" "$(printf '19\r\n' | od -c)" "$(od -c <"$scratch/run/korvane.out")"
+  rm "$scratch/run/korvane.in"
+  RunIn "$scratch/run" sh -c "'$1/korvane' | '$1/korvane-symbolize'"
+  ExpectEq "symbolizer status" 0 "$status"
+  ExpectMatch "symbolized stop" $'\n  \\$[0-9A-F]{8}  korvane::RunSolver\\(\\) at [^\n]*/solver/run_solver.cpp:[0-9]+\n  \\$[0-9A-F]{8}  korvane::ProgramEntry\\(\\) at [^\n]*/runtime/program_entry.cpp:[0-9]+$' "$out"
+}

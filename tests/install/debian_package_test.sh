@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` from the build tree: the package's name, version,
-# architecture, description and computed dependencies; the same three files
+# architecture, description and computed dependencies; the same files
 # as `cmake --install`, under /usr; and, extracted into a scratch root, a
 # korvane that runs an example and a symbolizer that finds it.
 source "$(dirname "$0")/check.sh"
@@ -21,23 +21,13 @@ ExpectMatch Depends '(^|, )libc6 \(>= [0-9.]+\)' "$(dpkg-deb -f "$deb" Depends)"
 ExpectEq Recommends binutils "$(dpkg-deb -f "$deb" Recommends)"
 ExpectMatch Description $'^least total cost .*\n .*korvane-symbolize' "$(dpkg-deb -f "$deb" Description)"
 
-ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-symbolize\n./usr/share/man/man1/korvane.1.gz' \
-  "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)"
+ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-symbolize\n./usr/share/man/man1/korvane-symbolize.1.gz -> korvane.1.gz\n./usr/share/man/man1/korvane.1.gz' \
+  "$(dpkg-deb -c "$deb" | grep -v '^d' | sed 's|.* \./|./|' | sort)"
 ExpectEq "executables" 2 "$(dpkg-deb -c "$deb" | grep -c '^-rwxr-xr-x root/root .* \./usr/bin/')"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-mkdir "$scratch/run"
-cp "$KORVANE_SOURCE/examples/small.in" "$scratch/run/korvane.in"
-RunIn "$scratch/run" "$root/usr/bin/korvane"
-ExpectEq "example status" 0 "$status"
-ExpectEq "example stdout" "" "$out"
-ExpectEq "example output" "$(printf '19\r\n' | od -c)" "$(od -c <"$scratch/run/korvane.out")"
+ExpectWorkingPrograms "$root/usr/bin"
 cmp -s "$KORVANE_SOURCE/doc/korvane.1" <(gzip -dc "$root/usr/share/man/man1/korvane.1.gz") ||
   Failed "the packaged manual page is not doc/korvane.1"
-
-rm "$scratch/run/korvane.in"
-RunIn "$scratch/run" sh -c "'$root/usr/bin/korvane' | '$root/usr/bin/korvane-symbolize'"
-ExpectEq "symbolizer status" 0 "$status"
-ExpectMatch "symbolized stop" $'\n  \\$[0-9A-F]{8}  korvane::ProgramEntry\\(\\) at .*/runtime/program_entry.cpp:[0-9]+($|\n)' "$out"
 Finish
