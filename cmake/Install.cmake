@@ -2,6 +2,13 @@
 # symbolizer beside it and its manual page. The installed program is not
 # stripped: it keeps the line tables that korvane-symbolize reads.
 include(GNUInstallDirs)
+install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The symbolizer reads ELF programs, and the manual page and the package are
+# Debian's: elsewhere the program alone is installed.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  return()
+endif()
 
 # The symbolizer also lies beside the built program, so that both trees work
 # the same way.
@@ -15,7 +22,6 @@ add_custom_command(
   VERBATIM)
 add_custom_target(korvane_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/korvane.1.gz)
 
-install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PROJECT_BINARY_DIR}/korvane-symbolize DESTINATION ${CMAKE_INSTALL_BINDIR})
 # `man korvane-symbolize` opens the same page.
 file(CREATE_LINK korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz SYMBOLIC)
