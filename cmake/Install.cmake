@@ -28,7 +28,8 @@ file(CREATE_LINK korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz SYMBO
 install(FILES ${PROJECT_BINARY_DIR}/korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# `cpack -G DEB` in the build tree: korvane_VERSION_ARCH.deb installing under /usr.
+# `cpack -G DEB` in the build tree: korvane_VERSION_ARCH.deb, installing under
+# /usr as the generator does by default.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -39,11 +40,13 @@ current directory, combines the two smallest values again and again, each
 combination costing their sum, and writes the total cost to korvane.out.
 A run that fails stops with a numbered report and exit status;
 korvane-symbolize names the functions and source lines of its addresses.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# korvane-symbolize runs addr2line and readelf.
+# korvane-symbolize runs addr2line, readelf and nm.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS binutils)
+# `make package_source`: the sources without build trees or version control.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/build/" "/\\.git" "\\.swp$")
 include(CPack)
