@@ -163,5 +163,24 @@ Case_no_report() {
   ExpectRefusal "option without its value" 2 "-e needs a program"
 }
 
+# Without -e: the korvane beside the real file of the symbolizer, else the
+# one on PATH, else a message.
+Case_default_program() {
+  Report "$KORVANE"
+  mkdir "$scratch/links" "$scratch/alone"
+  ln -s "$KORVANE_SYMBOLIZE" "$scratch/links/korvane-symbolize"
+  cp "$KORVANE_SYMBOLIZE" "$scratch/alone/"
+  RunIn "$scratch" "$scratch/links/korvane-symbolize" report
+  ExpectEq "through a link" 0 "$status"
+  ExpectMatch "through a link" 'korvane::RunSolver\(\)' "$out"
+  RunIn "$scratch" env PATH="$(dirname "$KORVANE"):$PATH" "$scratch/alone/korvane-symbolize" report
+  ExpectEq "from PATH" 0 "$status"
+  ExpectMatch "from PATH" 'korvane::RunSolver\(\)' "$out"
+  if ! PATH=/usr/bin:/bin command -v korvane >/dev/null; then
+    RunIn "$scratch" env PATH=/usr/bin:/bin "$scratch/alone/korvane-symbolize" report
+    ExpectRefusal "nowhere" 1 "no korvane beside .* or on PATH"
+  fi
+}
+
 "Case_$1"
 Finish
