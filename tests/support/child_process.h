@@ -23,10 +23,10 @@ struct ChildOptions {
     std::vector<std::string> args;
     std::string workDir = ".";
     OutputTarget output = OutputTarget::Pipe;
-    std::string outputPath = {};            // for OutputTarget::File
-    bool closeInput = false;                // descriptor 0 closed instead of /dev/null
+    std::string outputPath = {};                 // for OutputTarget::File
+    bool closeInput = false;                     // descriptor 0 closed instead of /dev/null
     std::optional<uint64_t> fileSizeLimit = {};  // RLIMIT_FSIZE of the child, in bytes
-    int timeoutSeconds = 0;                 // 0: wait as long as it runs; else kill it then
+    int timeoutSeconds = 0;                      // 0: wait as long as it runs; else kill it then
 };
 
 struct ChildResult {
