@@ -56,7 +56,8 @@ bool HostIsCharacterDevice(OsHandle handle);
 // NO_HANDLE when the process has none there.
 OsHandle HostStandardHandle(int which);
 
-// Makes writes to a vanished reader fail instead of ending the process.
+// Makes writes to a vanished reader, and writes past the process's
+// file-size limit, fail instead of ending the process.
 void HostIgnoreBrokenPipes();
 
 [[noreturn]] void HostExitProcess(uint32_t status);

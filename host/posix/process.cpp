@@ -14,7 +14,15 @@ OsHandle HostStandardHandle(int which) {
     return posixCalls.fcntl(which, F_GETFD) < 0 ? NO_HANDLE : which;
 }
 
-void HostIgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+// Two signals end a process for what its own writes meet: a pipe whose
+// reader has gone (SIGPIPE), and a file grown past the file-size limit
+// (SIGXFSZ). Ignored, each write fails instead, with EPIPE or EFBIG, and the
+// channel stores its write failure; the run stops with its number, report
+// and status as after a full disk.
+void HostIgnoreBrokenPipes() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void HostExitProcess(uint32_t status) { _exit(static_cast<int>(status & 0xFF)); }
 

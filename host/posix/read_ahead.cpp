@@ -15,6 +15,10 @@ struct ReadAhead {
     OsHandle handle = NO_HANDLE;
     int32_t begin = 0;  // next byte to deliver
     int32_t end = 0;    // bytes held
+    // The host ended a read (at the end of the file, or with an error) while
+    // bytes were held: the read after them gives that outcome, once.
+    bool outcomePending = false;
+    uint32_t pendingError = 0;
     uint8_t data[READ_AHEAD_SIZE];
 };
 
@@ -29,6 +33,8 @@ void ReadAheadAttach(OsHandle handle) {
     readAhead.handle = handle;
     readAhead.begin = 0;
     readAhead.end = 0;
+    readAhead.outcomePending = false;
+    readAhead.pendingError = 0;
 }
 
 void ReadAheadDetach(OsHandle handle) {
@@ -38,7 +44,13 @@ void ReadAheadDetach(OsHandle handle) {
 bool ReadAheadServes(OsHandle handle) { return handle != NO_HANDLE && handle == readAhead.handle; }
 
 uint32_t ReadAheadRead(uint8_t* buffer, int32_t count, int32_t& done) {
+    if (readAhead.outcomePending) {
+        readAhead.outcomePending = false;
+        done = 0;
+        return readAhead.pendingError;
+    }
     uint32_t error = 0;
+    bool ended = false;
     // Top up until the request can be met whole; a short read that is not
     // the end of the file would otherwise shift every later fill.
     while (readAhead.end - readAhead.begin < count) {
@@ -49,17 +61,23 @@ uint32_t ReadAheadRead(uint8_t* buffer, int32_t count, int32_t& done) {
         const ssize_t got = posixCalls.read(readAhead.handle, readAhead.data + held,
                                             static_cast<size_t>(READ_AHEAD_SIZE - held));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = WindowsErrorFromErrno(errno, PosixCallKind::Read);
+        if (got < 0) error = WindowsErrorFromErrno(errno, PosixCallKind::Read);
+        if (got <= 0) {
+            ended = true;
             break;
         }
-        if (got == 0) break;
         readAhead.end += static_cast<int32_t>(got);
     }
     const int32_t held = readAhead.end - readAhead.begin;
-    // Bytes that arrived before an error are delivered first; the error
-    // comes back with the read that needs the bytes after them.
-    if (error != 0 && held > 0) error = 0;
+    // Bytes that arrived before the end or an error are delivered first; the
+    // end or the error comes back with the read that needs the bytes after
+    // them, as a direct read would have met it there. A transient error is
+    // not lost by asking again.
+    if (ended && held > 0) {
+        readAhead.outcomePending = true;
+        readAhead.pendingError = error;
+        error = 0;
+    }
     done = held < count ? held : count;
     std::memcpy(buffer, readAhead.data + readAhead.begin, static_cast<size_t>(done));
     readAhead.begin += done;

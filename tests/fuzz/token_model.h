@@ -185,6 +185,10 @@ public:
         }
     }
 
+    // True once the reader has asked for a fill after the last one: a
+    // failure of that fill would have reached it.
+    bool AskedPastTheLastFill() const { return cursor_ > items_.size(); }
+
     // True once no read can bring another byte: every later read gives
     // 0 and no code.
     bool Exhausted() const {
@@ -256,10 +260,10 @@ struct RunOutcome {
 struct ModelInput {
     uint16_t stopNumber = 0;
     std::vector<int64_t> values;
+    bool readPastTheEnd = false;  // asked for a fill after the last
 };
 
-inline ModelInput ModelReadInput(const std::vector<std::string>& fills) {
-    ModelReader reader(fills);
+inline ModelInput ModelReadFrom(ModelReader& reader) {
     const TokenOutcome count = reader.ReadToken(32);
     if (count.code != 0) return {count.code, {}};
     reader.SkipRestOfLine();
@@ -270,6 +274,13 @@ inline ModelInput ModelReadInput(const std::vector<std::string>& fills) {
         if (value.code != 0) return {value.code, {}};
         input.values.push_back(value.value);
     }
+    return input;
+}
+
+inline ModelInput ModelReadInput(const std::vector<std::string>& fills) {
+    ModelReader reader(fills);
+    ModelInput input = ModelReadFrom(reader);
+    input.readPastTheEnd = reader.AskedPastTheLastFill();
     return input;
 }
 

@@ -21,17 +21,20 @@
 //   code; the lock stops only when it is refused (EWOULDBLOCK, code 5), any
 //   other lock failure means no locks and changes nothing. korvane.out is
 //   then as before the run: absent, or its earlier content.
-// - A failed read of korvane.in stops with the mapped code when it is the
-//   first read; a later read may also be absorbed by the host's read-ahead,
-//   which hands out the bytes it holds first, so a later failure stops with
-//   the mapped code or changes nothing. A broken pipe (EPIPE) or a count of
-//   0 is an end of the input at that point for one fill: the run then gives
-//   what the model gives for the input with an empty fill put in there. A
-//   short count changes nothing.
+// - A read of korvane.in is the host's read-ahead asking for the bytes from
+//   offset R on (R: what the earlier reads brought). The read-ahead hands
+//   out the bytes it holds first; what the failed read said then comes at
+//   the next fill, once, as a direct read would have met it at R. So a
+//   failed read stops with the mapped code exactly when the run reads past
+//   R (the model of the input cut at R says whether it does), and otherwise
+//   gives what that cut input gives. A broken pipe (EPIPE) or a count of 0
+//   is an end of the input at R for one fill: the run gives what the model
+//   gives with an empty fill put in at R. A short count of any size (half,
+//   1 byte, 1000 bytes, one less than asked) changes nothing.
 // - Opening korvane.out: the mapped code, the file as before. Examining,
 //   locking (refused) or cutting it: the mapped code (ftruncate maps as a
 //   write, EIO to 160), the earlier content kept, or, when there was none,
-//   an empty file or none. A failed write of the result: 101, and
+//   the empty file the open created. A failed write of the result: 101, and
 //   korvane.out is empty (it was cut, and nothing reached it); a short write
 //   is completed by the host and changes nothing.
 // - Closing either file and the device tests around the closes change
@@ -137,6 +140,7 @@ enum class FaultMode { Errno, Short, Zero };
 struct Fault {
     FaultMode mode;
     const ErrnoCase* errnoCase = nullptr;
+    const char* shortSize = nullptr;  // for Short: as korvane_inject takes it
 
     std::vector<std::string> Args(const TracedCall& call) const {
         std::vector<std::string> args = {"fail", std::to_string(call.index), call.kind};
@@ -145,14 +149,18 @@ struct Fault {
                 args.push_back("errno");
                 args.push_back(std::to_string(errnoCase->error));
                 break;
-            case FaultMode::Short: args.push_back("short"); break;
+            case FaultMode::Short:
+                args.push_back("short");
+                args.push_back(shortSize);
+                break;
             case FaultMode::Zero: args.push_back("zero"); break;
         }
         return args;
     }
 
     std::string Name() const {
-        return mode == FaultMode::Errno ? errnoCase->name : mode == FaultMode::Short ? "short count" : "zero count";
+        if (mode == FaultMode::Errno) return errnoCase->name;
+        return mode == FaultMode::Short ? std::string("short count (") + shortSize + ")" : "zero count";
     }
 
     bool Is(int error) const { return mode == FaultMode::Errno && errnoCase->error == error; }
@@ -228,97 +236,91 @@ std::vector<Role> AssignRoles(const std::vector<TracedCall>& calls) {
     return roles;
 }
 
-// What a scenario's runs are measured against.
-struct Baseline {
-    RunExpectation undisturbed;
-    // The runs with one empty fill put in after 0, 1, ... whole fills.
-    std::vector<RunExpectation> withEndOfInput;
-};
-
 RunExpectation FromModel(const model::RunOutcome& outcome, const Scenario& scenario) {
     if (outcome.stopNumber != 0) return {outcome.stopNumber, scenario.previousOutput};
     return {0, outcome.output};
 }
 
-Baseline MakeBaseline(const Scenario& scenario) {
-    Baseline baseline;
-    if (!scenario.input.has_value()) {
-        baseline.undisturbed = {2, scenario.previousOutput};
-        return baseline;
-    }
-    const std::vector<std::string> fills = model::WholeFills(*scenario.input);
-    baseline.undisturbed = FromModel(model::ModelRun(fills), scenario);
-    for (size_t at = 0; at <= fills.size(); ++at) {
-        std::vector<std::string> broken = fills;
-        broken.insert(broken.begin() + static_cast<std::ptrdiff_t>(at), std::string());
-        baseline.withEndOfInput.push_back(FromModel(model::ModelRun(broken), scenario));
-    }
-    return baseline;
+RunExpectation Undisturbed(const Scenario& scenario) {
+    if (!scenario.input.has_value()) return {2, scenario.previousOutput};
+    return FromModel(model::ModelRun(model::WholeFills(*scenario.input)), scenario);
 }
 
-std::vector<RunExpectation> Acceptable(const Scenario& scenario, const Baseline& baseline, Role role,
-                                       const TracedCall& call, bool firstRead, const Fault& fault) {
-    const RunExpectation& undisturbed = baseline.undisturbed;
+// The fills of the input when the read at offset inputOffset ends the input
+// for one fill: the bytes before it as whole fills, an empty fill, the rest.
+std::vector<std::string> WithEndAt(const std::string& input, size_t inputOffset) {
+    std::vector<std::string> fills = model::WholeFills(std::string_view(input).substr(0, inputOffset));
+    fills.emplace_back();
+    for (std::string& fill : model::WholeFills(std::string_view(input).substr(inputOffset))) fills.push_back(fill);
+    return fills;
+}
+
+// A read that fails at offset inputOffset: the run stops with code when it
+// reads past that offset, and otherwise never learns of the failure.
+RunExpectation FailedReadAt(const Scenario& scenario, size_t inputOffset, uint16_t code) {
+    const std::vector<std::string> before = model::WholeFills(std::string_view(*scenario.input).substr(0, inputOffset));
+    if (model::ModelReadInput(before).readPastTheEnd) return {code, scenario.previousOutput};
+    return FromModel(model::ModelRun(before), scenario);
+}
+
+// The one right outcome of the run with the call failed; none for a call
+// that plays no known part.
+std::optional<RunExpectation> Expected(const Scenario& scenario, const RunExpectation& undisturbed, Role role,
+                                       const TracedCall& call, size_t inputOffset, const Fault& fault) {
     const bool retried = fault.Is(EINTR);
     const bool completed = fault.mode == FaultMode::Short;
     const uint16_t code = fault.mode == FaultMode::Errno ? fault.errnoCase->code : 0;
     const uint16_t writeCode = fault.mode == FaultMode::Errno ? fault.errnoCase->writeCode : 0;
     const RunExpectation inputStop{code, scenario.previousOutput};
+    // The open created korvane.out when there was none: it stays, empty.
     auto outputStopAfterCreate = [&scenario](uint16_t number) {
-        std::vector<RunExpectation> accepted = {{number, scenario.previousOutput}};
-        if (!scenario.previousOutput.has_value()) accepted.push_back({number, std::string()});
-        return accepted;
+        return RunExpectation{number, scenario.previousOutput.value_or(std::string())};
     };
     RunExpectation reportLost = undisturbed;
     reportLost.reportLost = undisturbed.stopNumber != 0;
 
     switch (role) {
         case Role::StandardProbe:
-            if (call.kind == "fcntl" && call.fd == 1) return {reportLost};
-            return {undisturbed};
+            if (call.kind == "fcntl" && call.fd == 1) return reportLost;
+            return undisturbed;
         case Role::InputOpen:
-            return {retried ? undisturbed : inputStop};
+            return retried ? undisturbed : inputStop;
         case Role::InputStat:
-            return {inputStop};
+            return inputStop;
         case Role::InputLock:
-            return {fault.Is(EWOULDBLOCK) ? inputStop : undisturbed};
-        case Role::InputRead: {
-            if (retried || completed) return {undisturbed};
+            return fault.Is(EWOULDBLOCK) ? inputStop : undisturbed;
+        case Role::InputRead:
+            if (retried || completed) return undisturbed;
             if (fault.mode == FaultMode::Zero || fault.Is(EPIPE)) {
-                if (firstRead) return {baseline.withEndOfInput.front()};
-                std::vector<RunExpectation> accepted = baseline.withEndOfInput;
-                accepted.push_back(undisturbed);
-                return accepted;
+                return FromModel(model::ModelRun(WithEndAt(*scenario.input, inputOffset)), scenario);
             }
-            if (firstRead) return {inputStop};
-            return {inputStop, undisturbed};
-        }
+            return FailedReadAt(scenario, inputOffset, code);
         case Role::OutputOpen:
-            return {retried ? undisturbed : RunExpectation{code, scenario.previousOutput}};
+            return retried ? undisturbed : RunExpectation{code, scenario.previousOutput};
         case Role::OutputStat:
             return outputStopAfterCreate(code);
         case Role::OutputLock:
             if (fault.Is(EWOULDBLOCK)) return outputStopAfterCreate(5);
-            return {undisturbed};
+            return undisturbed;
         case Role::OutputTruncate:
-            if (retried) return {undisturbed};
+            if (retried) return undisturbed;
             return outputStopAfterCreate(writeCode);
         case Role::OutputWrite:
-            if (retried || completed) return {undisturbed};
-            return {{101, std::string()}};
+            if (retried || completed) return undisturbed;
+            return RunExpectation{101, std::string()};
         case Role::ReportWrite:
-            if (retried || completed) return {undisturbed};
-            return {reportLost};
+            if (retried || completed) return undisturbed;
+            return reportLost;
         case Role::InputCloseProbe:
         case Role::InputClose:
         case Role::OutputDeviceProbe:
         case Role::OutputCloseProbe:
         case Role::OutputClose:
-            return {undisturbed};
+            return undisturbed;
         case Role::Unknown:
             break;
     }
-    return {};
+    return std::nullopt;
 }
 
 void PrepareDirectory(const TempDir& dir, const Scenario& scenario) {
@@ -330,7 +332,7 @@ std::vector<Fault> FaultsFor(const std::string& kind) {
     std::vector<Fault> faults;
     for (const ErrnoCase& errnoCase : ERRNO_CASES) faults.push_back({FaultMode::Errno, &errnoCase});
     if (kind == "read" || kind == "write") {
-        faults.push_back({FaultMode::Short});
+        for (const char* size : {"half", "1", "1000", "less"}) faults.push_back({FaultMode::Short, nullptr, size});
         faults.push_back({FaultMode::Zero});
     }
     return faults;
@@ -343,6 +345,12 @@ std::string InvalidTokenInput() {
     return input;
 }
 
+std::string InputEndingInAValue() {
+    std::string input = MixedInput(100, 3, "\n");
+    while (static_cast<unsigned char>(input.back()) <= ' ') input.pop_back();
+    return input;
+}
+
 const Scenario SCENARIOS[] = {
     // 10000 values, CR LF: the read-ahead needs several reads.
     {"LargeInputOverEarlierOutput", MixedInput(10000, 1, "\r\n"), "earlier result\r\n"},
@@ -350,13 +358,16 @@ const Scenario SCENARIOS[] = {
     // Stops with 106 in the middle of the input: the report is written.
     {"InvalidTokenStops", InvalidTokenInput(), "earlier result\r\n"},
     {"MissingInput", std::nullopt, std::nullopt},
+    // The last value runs up to the end of the file: the run must learn
+    // that nothing follows it, from the read that the read-ahead made early.
+    {"InputEndsInAValue", InputEndingInAValue(), std::nullopt},
 };
 
 class FaultInjection : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultInjection, EveryCallFailedWithEveryErrorStopsCleanlyOrChangesNothing) {
     const Scenario& scenario = GetParam();
-    const Baseline baseline = MakeBaseline(scenario);
+    const RunExpectation undisturbed = Undisturbed(scenario);
 
     TempDir traceDir;
     const std::string tracePath = traceDir.File("trace.txt");
@@ -365,8 +376,8 @@ TEST_P(FaultInjection, EveryCallFailedWithEveryErrorStopsCleanlyOrChangesNothing
         PrepareDirectory(dir, scenario);
         const ChildResult result = RunChild(KORVANE_INJECT, {.args = {"trace", tracePath}, .workDir = dir.Path()});
         const std::optional<std::string> output = FileContent(dir.File("korvane.out"));
-        ASSERT_TRUE(Matches(result, output, baseline.undisturbed))
-            << "undisturbed run " << DescribeRun(result, output) << ", expected " << Describe(baseline.undisturbed);
+        ASSERT_TRUE(Matches(result, output, undisturbed))
+            << "undisturbed run " << DescribeRun(result, output) << ", expected " << Describe(undisturbed);
     }
     const std::vector<TracedCall> calls = ReadTrace(tracePath);
     const std::vector<Role> roles = AssignRoles(calls);
@@ -380,7 +391,7 @@ TEST_P(FaultInjection, EveryCallFailedWithEveryErrorStopsCleanlyOrChangesNothing
                                            << calls[i].fd << ") plays no known part; decide what its failure must give";
         seen[static_cast<size_t>(roles[i])] = true;
     }
-    if (baseline.undisturbed.stopNumber == 0) {
+    if (undisturbed.stopNumber == 0) {
         for (const Role role : {Role::InputOpen, Role::InputStat, Role::InputLock, Role::InputRead, Role::InputClose,
                                 Role::OutputOpen, Role::OutputStat, Role::OutputLock, Role::OutputTruncate,
                                 Role::OutputWrite, Role::OutputClose}) {
@@ -392,29 +403,26 @@ TEST_P(FaultInjection, EveryCallFailedWithEveryErrorStopsCleanlyOrChangesNothing
 
     int runs = 0;
     int mismatches = 0;
-    bool firstReadDone = false;
+    size_t inputOffset = 0;  // what the reads of korvane.in brought before this call
     for (size_t i = 0; i < calls.size() && mismatches < 10; ++i) {
         const TracedCall& call = calls[i];
-        const bool firstRead = roles[i] == Role::InputRead && !firstReadDone;
         for (const Fault& fault : FaultsFor(call.kind)) {
-            const std::vector<RunExpectation> accepted = Acceptable(scenario, baseline, roles[i], call, firstRead, fault);
+            const std::optional<RunExpectation> expected =
+                Expected(scenario, undisturbed, roles[i], call, inputOffset, fault);
+            ASSERT_TRUE(expected.has_value());
             TempDir dir;
             PrepareDirectory(dir, scenario);
             const ChildResult result = RunChild(KORVANE_INJECT, {.args = fault.Args(call), .workDir = dir.Path()});
             const std::optional<std::string> output = FileContent(dir.File("korvane.out"));
             ++runs;
-            bool matched = false;
-            for (const RunExpectation& expectation : accepted) matched = matched || Matches(result, output, expectation);
-            if (!matched) {
+            if (!Matches(result, output, *expected)) {
                 ++mismatches;
-                std::string expected;
-                for (const RunExpectation& expectation : accepted) expected += " " + Describe(expectation);
                 ADD_FAILURE() << "call " << call.index << " " << call.kind << " (" << RoleName(roles[i]) << ") failed with "
-                              << fault.Name() << ": got " << DescribeRun(result, output) << "; expected one of"
-                              << expected;
+                              << fault.Name() << ": got " << DescribeRun(result, output) << "; expected "
+                              << Describe(*expected);
             }
         }
-        if (roles[i] == Role::InputRead) firstReadDone = true;
+        if (roles[i] == Role::InputRead && call.result > 0) inputOffset += static_cast<size_t>(call.result);
     }
     RecordProperty("injected_runs", runs);
     EXPECT_GT(runs, 0);

@@ -8,8 +8,10 @@
 //                                                PATH "-" where the call has none)
 //   korvane_inject fail INDEX KIND errno N       call INDEX, which must be a KIND call,
 //                                                fails with errno N
-//   korvane_inject fail INDEX KIND short         a read or write at INDEX takes half of
-//                                                what it is asked for (at least 1 byte)
+//   korvane_inject fail INDEX KIND short [SIZE]  a read or write at INDEX takes less than
+//                                                it is asked for: half of it (no SIZE, or
+//                                                "half"), at most SIZE bytes (a number), or
+//                                                one byte less ("less"); at least 1 byte
 //   korvane_inject fail INDEX KIND zero          a read or write at INDEX takes nothing
 //
 // Calls are counted from 0 over all kinds, in the order the program makes
@@ -37,6 +39,7 @@ struct Plan {
     std::string kind;
     FaultMode mode = FaultMode::None;
     int error = 0;
+    long shortSize = 0;  // for Short: at most this many bytes; 0 half; -1 one less
 };
 
 Plan plan;
@@ -65,6 +68,14 @@ FaultMode Decide(const char* kind, long& index) {
     return plan.mode;
 }
 
+// How much of count a short read or write takes.
+size_t ShortCount(size_t count) {
+    if (count <= 1) return count;
+    if (plan.shortSize == 0) return count / 2;
+    if (plan.shortSize < 0) return count - 1;
+    return count < static_cast<size_t>(plan.shortSize) ? count : static_cast<size_t>(plan.shortSize);
+}
+
 template <typename Result>
 Result Fail() {
     errno = plan.error;
@@ -85,7 +96,7 @@ ssize_t Read(int fd, void* buffer, size_t count) {
     switch (Decide("read", index)) {
         case FaultMode::Errno: return Fail<ssize_t>();
         case FaultMode::Zero: return 0;
-        case FaultMode::Short: result = REAL_POSIX_CALLS.read(fd, buffer, count > 1 ? count / 2 : count); break;
+        case FaultMode::Short: result = REAL_POSIX_CALLS.read(fd, buffer, ShortCount(count)); break;
         case FaultMode::None: result = REAL_POSIX_CALLS.read(fd, buffer, count); break;
     }
     Trace(index, "read", fd, static_cast<long>(result), nullptr);
@@ -98,7 +109,7 @@ ssize_t Write(int fd, const void* bytes, size_t count) {
     switch (Decide("write", index)) {
         case FaultMode::Errno: return Fail<ssize_t>();
         case FaultMode::Zero: return 0;
-        case FaultMode::Short: result = REAL_POSIX_CALLS.write(fd, bytes, count > 1 ? count / 2 : count); break;
+        case FaultMode::Short: result = REAL_POSIX_CALLS.write(fd, bytes, ShortCount(count)); break;
         case FaultMode::None: result = REAL_POSIX_CALLS.write(fd, bytes, count); break;
     }
     Trace(index, "write", fd, static_cast<long>(result), nullptr);
@@ -179,12 +190,19 @@ void ReadPlan(int argc, char** argv) {
             plan.error = static_cast<int>(std::strtol(argv[5], nullptr, 10));
             return;
         }
-        if ((mode == "short" || mode == "zero") && argc == 5 && (plan.kind == "read" || plan.kind == "write")) {
-            plan.mode = mode == "short" ? FaultMode::Short : FaultMode::Zero;
+        const bool transfer = plan.kind == "read" || plan.kind == "write";
+        if (mode == "zero" && argc == 5 && transfer) {
+            plan.mode = FaultMode::Zero;
             return;
         }
+        if (mode == "short" && transfer) {
+            plan.mode = FaultMode::Short;
+            const std::string size = argc == 6 ? argv[5] : "half";
+            plan.shortSize = size == "half" ? 0 : size == "less" ? -1 : std::strtol(size.c_str(), nullptr, 10);
+            if (plan.shortSize > 0 || size == "half" || size == "less") return;
+        }
     }
-    Misfit("usage: korvane_inject [trace FILE | fail INDEX KIND (errno N | short | zero)]");
+    Misfit("usage: korvane_inject [trace FILE | fail INDEX KIND (errno N | short [half|less|SIZE] | zero)]");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace {
 constexpr int NULL_LINK = -1;
 constexpr int MISALIGNED_LINK = -2;  // halfway into the next record
 constexpr int OUTSIDE_LINK = -3;     // past the top of the stack
+constexpr int STRADDLING_LINK = -4;  // a record that begins below the top and reaches past it
 
 struct RecordPlan {
     int link;
@@ -53,6 +54,8 @@ const WalkCase WALK_CASES[] = {
     {"LinkToItselfEnds", {{0, 0x2000}}, 0, false, 1},
     {"MisalignedLinkEnds", {{MISALIGNED_LINK, 0x2000}, {NULL_LINK, 0x9999}}, 0, false, 1},
     {"LinkOutsideTheStackEnds", {{OUTSIDE_LINK, 0x2000}}, 0, false, 1},
+    {"LinkToARecordReachingPastTheTopEnds", {{1, 0x2000}, {STRADDLING_LINK, 0x2001}}, 0, false, 2},
+    {"StartAtARecordReachingPastTheTopWritesNothing", Upwards(2), STRADDLING_LINK, false, 0},
     {"ConsoleTakesNine", Upwards(300), 0, true, 9},
     {"ConsoleTakesAShortChainWhole", Upwards(8), 0, true, 8},
     {"ConsoleChainOfNine", Upwards(9), 0, true, 9},
@@ -73,12 +76,16 @@ protected:
                 case NULL_LINK: return 0;
                 case MISALIGNED_LINK: return base + sizeof(FrameSlot) + 4;
                 case OUTSIDE_LINK: return top + 64;
+                case STRADDLING_LINK: return top - sizeof(uintptr_t);
                 default: return base + static_cast<uintptr_t>(link) * sizeof(FrameSlot);
             }
         };
         for (size_t i = 0; i < walkCase.records.size(); ++i) {
             slots_[i] = {addressOf(walkCase.records[i].link), walkCase.records[i].returnAddress};
         }
+        // The slot past the top holds what a record reaching past it would
+        // read as its return address: not null, so only the bounds stop it.
+        slots_.back() = {0x7777, 0};
         processLayout.stackLow = base;
         processLayout.stackHigh = top;
         return reinterpret_cast<const void*>(addressOf(walkCase.start));

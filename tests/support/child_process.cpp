@@ -1,11 +1,13 @@
 #include "tests/support/child_process.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,16 +19,29 @@ void Check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(what);
 }
 
-// Drains both descriptors until each reports its end.
-void Drain(int outFd, int errFd, ChildResult& result) {
+// Drains both descriptors until each reports its end. Past the deadline (if
+// any) the child is killed, which ends both.
+void Drain(int outFd, int errFd, pid_t pid, int timeoutSeconds, ChildResult& result) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 0;
     for (auto& fd : fds) open += fd.fd >= 0;
     while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        int waitMs = -1;
+        if (timeoutSeconds > 0 && !result.timedOut) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            waitMs = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        }
+        const int ready = poll(fds, 2, waitMs);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
+        }
+        if (ready == 0) {
+            kill(pid, SIGKILL);
+            result.timedOut = true;
+            continue;
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -77,6 +92,10 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
             outWrite = open("/dev/full", O_WRONLY | O_CLOEXEC);
             Check(outWrite >= 0, "open /dev/full");
             break;
+        case OutputTarget::File:
+            outWrite = open(options.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            Check(outWrite >= 0, "open the output file");
+            break;
         case OutputTarget::Closed:
             break;
     }
@@ -89,9 +108,20 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
     const pid_t pid = fork();
     Check(pid >= 0, "fork");
     if (pid == 0) {
+        // The program must see the signals' default actions, whatever this
+        // process does with them.
         signal(SIGPIPE, SIG_DFL);
-        const int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, 0);
+        signal(SIGXFSZ, SIG_DFL);
+        if (options.closeInput) {
+            close(0);
+        } else {
+            const int devNull = open("/dev/null", O_RDONLY);
+            dup2(devNull, 0);
+        }
+        if (options.fileSizeLimit.has_value()) {
+            const rlimit limit = {*options.fileSizeLimit, *options.fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         if (outWrite >= 0) {
             dup2(outWrite, 1);
         } else {
@@ -106,7 +136,7 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
     if (outWrite >= 0) close(outWrite);
 
     ChildResult result;
-    Drain(outRead, errPipe[0], result);
+    Drain(outRead, errPipe[0], pid, options.timeoutSeconds, result);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -2,6 +2,8 @@
 // status, standard output and standard error.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,18 +16,24 @@ enum class OutputTarget {
     Closed,    // descriptor 1 closed
     DevFull,   // /dev/full: every write fails
     Broken,    // a pipe whose reader is gone
+    File,      // the file at ChildOptions::outputPath, created or emptied
 };
 
 struct ChildOptions {
     std::vector<std::string> args;
     std::string workDir = ".";
     OutputTarget output = OutputTarget::Pipe;
+    std::string outputPath = {};                 // for OutputTarget::File
+    bool closeInput = false;                     // descriptor 0 closed instead of /dev/null
+    std::optional<uint64_t> fileSizeLimit = {};  // RLIMIT_FSIZE of the child, in bytes
+    int timeoutSeconds = 0;                      // 0: wait as long as it runs; else kill it then
 };
 
 struct ChildResult {
     bool exited = false;   // ended through exit; otherwise by a signal
     int exitStatus = -1;   // when exited
     int signal = 0;        // when not exited
+    bool timedOut = false; // killed after ChildOptions::timeoutSeconds
     std::string out;
     std::string err;
 };

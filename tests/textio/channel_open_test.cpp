@@ -131,6 +131,44 @@ TEST_F(ChannelTest, OpenedFilesAreCloseOnExec) {
     EXPECT_NE(fcntl(channel.handle, F_GETFD) & FD_CLOEXEC, 0);
 }
 
+// A file opened for reading cannot be written through its handle, and one
+// opened for writing cannot be read.
+TEST_F(ChannelTest, OpenModesGiveOnlyTheAccessAskedFor) {
+    OpenFileWith("1");
+    EXPECT_EQ(fcntl(channel.handle, F_GETFL) & O_ACCMODE, O_RDONLY);
+    CloseChannel(channel);
+    WriteWholeFile(OutputPath(), "old");
+    OpenOutput();
+    EXPECT_EQ(fcntl(channel.handle, F_GETFL) & O_ACCMODE, O_WRONLY);
+    EXPECT_EQ(fcntl(channel.handle, F_GETFL) & O_APPEND, 0);
+}
+
+// The write-out before the new open fails: the old handle is released all
+// the same (and its lock with it), the new one too, and the channel is left
+// Closed with the failure's code.
+TEST_F(ChannelTest, ReopenAfterAFailedCloseReleasesTheOldHandle) {
+    OpenOutput();
+    const OsHandle oldHandle = channel.handle;
+    WriteInt64(0, channel, 99);
+    Failing::error = ENOSPC;
+    posixCalls.write = Failing::Write;
+    posixCalls.close = CloseLog::Record;
+    OpenForWriting(channel);
+    EXPECT_EQ(PendingIoCode, IO_WRITE_FAILED);
+    EXPECT_EQ(CloseLog::calls, 2) << "the old handle and the new one";
+    EXPECT_EQ(channel.mode, ChannelMode::Closed);
+    EXPECT_EQ(channel.handle, NO_HANDLE);
+    EXPECT_LT(fcntl(oldHandle, F_GETFD), 0);
+
+    PendingIoCode = 0;
+    posixCalls = REAL_POSIX_CALLS;
+    TextChannel other{};
+    BindChannel(other, MakeShortText(OutputPath()));
+    OpenForReading(other);
+    EXPECT_EQ(PendingIoCode, 0) << "no handle left holding the file";
+    CloseChannel(other);
+}
+
 TEST_F(ChannelTest, ReopenForReadingStartsAgainFromTheFirstByte) {
     OpenFileWith("1 2 3");
     EXPECT_EQ(ReadOne(channel, 32), Value(1));

@@ -1,0 +1,73 @@
+// Decimal tokens at the edges of their range, end to end, in the two places a
+// token can lie: inside one fill with a blank behind it (taken as it is
+// scanned, in the buffer) and running up to a fill's end (taken byte by byte
+// across the fills). Both must give the same: the value, or a stop with 106.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/hardening/hardening_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace korvane::test {
+namespace {
+
+enum class Role { Count, Value };
+
+struct TokenCase {
+    const char* name;
+    Role role;
+    std::string token;
+    RunExpectation expectation;
+};
+
+void PrintTo(const TokenCase& value, std::ostream* out) { *out << value.name; }
+
+// As a count the token is followed by the values 1 and 2; as a value it is
+// the first of two, with 1 after it.
+const TokenCase TOKEN_CASES[] = {
+    {"ValueMax", Role::Value, "9223372036854775807", {0, "-9223372036854775808\r\n"}},
+    {"ValueJustPastMax", Role::Value, "9223372036854775808", {106, std::nullopt}},
+    {"ValueMin", Role::Value, "-9223372036854775808", {0, "-9223372036854775807\r\n"}},
+    {"ValueJustPastMin", Role::Value, "-9223372036854775809", {106, std::nullopt}},
+    {"ValueNineteenNines", Role::Value, "9999999999999999999", {106, std::nullopt}},
+    {"ValueNineteenDigitsInRange", Role::Value, "1000000000000000000", {0, "1000000000000000001\r\n"}},
+    {"ValuePastAllBits", Role::Value, "18446744073709551616", {106, std::nullopt}},
+    {"ValueLeadingZeros", Role::Value, "00000000000000000000009", {0, "10\r\n"}},
+    {"CountJustPastMax", Role::Count, "2147483648", {106, std::nullopt}},
+    {"CountJustPastMin", Role::Count, "-2147483649", {106, std::nullopt}},
+    {"CountTenNines", Role::Count, "9999999999", {106, std::nullopt}},
+    {"CountMin", Role::Count, "-2147483648", {0, "0\r\n"}},
+};
+
+std::string Input(const TokenCase& tokenCase, size_t blanksBefore) {
+    const std::string blanks(blanksBefore, ' ');
+    if (tokenCase.role == Role::Count) return blanks + tokenCase.token + "\n1 2\n";
+    return "2\n" + blanks + tokenCase.token + " 1\n";
+}
+
+class TokenAtTheLimits : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenAtTheLimits, GivesTheSameInTheBufferAndAcrossFills) {
+    const TokenCase& tokenCase = GetParam();
+    const size_t before = tokenCase.role == Role::Count ? 0 : 2;
+    // The token whole inside the first fill, a blank behind it; ending at
+    // the fill's last byte; and straddling the fill's end.
+    const size_t endsAtFillEnd = 256 - before - tokenCase.token.size();
+    for (const size_t blanks : {size_t{0}, endsAtFillEnd, endsAtFillEnd + 3}) {
+        SCOPED_TRACE("blanks before the token: " + std::to_string(blanks));
+        TempDir dir;
+        WriteWholeFile(dir.File("korvane.in"), Input(tokenCase, blanks));
+        const ChildResult result = RunChild(KORVANE_PROGRAM, {.args = {}, .workDir = dir.Path()});
+        const std::optional<std::string> output = FileContent(dir.File("korvane.out"));
+        EXPECT_TRUE(Matches(result, output, tokenCase.expectation))
+            << "got " << DescribeRun(result, output) << ", expected " << Describe(tokenCase.expectation);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokens, TokenAtTheLimits, ::testing::ValuesIn(TOKEN_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvane::test
