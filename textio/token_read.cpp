@@ -1,9 +1,13 @@
 // Reading integer tokens: blanks (bytes 0 to 32) separate tokens, a token
 // holds at most 255 bytes, and a byte 26 ends the input without being taken.
+#include "textio/decimal_lanes.h"
 #include "textio/textio.h"
 
 namespace korvane {
 namespace {
+
+constexpr uint64_t POWERS_OF_TEN[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr uint64_t INT64_LIMIT = uint64_t{1} << 63;  // the magnitude of the most negative value
 
 inline bool IsBlank(uint8_t byte) { return byte <= ' '; }
 
@@ -45,6 +49,80 @@ void StoreParsed(const uint8_t* text, int32_t length, int bitWidth, int64_t& val
         value = 0;
         PendingIoCode = IO_INVALID_NUMBER;
     }
+}
+
+// A run of eight decimal digits or more at digits, with room bytes
+// readable there: gives the run's length (at most 19) and its value, or 0
+// when a longer run or the room left asks for the full rules.
+inline int32_t LongDigitRun(const uint8_t* digits, int64_t room, uint64_t& magnitude) {
+    magnitude = LanesValue(DigitValues(LoadLanes(digits)), 8);
+    if (room < 16) return 0;
+    uint64_t values = DigitValues(LoadLanes(digits + 8));
+    uint64_t marks = NonDigitLanes(values);
+    int32_t before = 8;
+    if (marks == 0) {
+        // Sixteen digits or more: a third word holds the rest, at most
+        // three digits. Longer runs (leading zeros) take the full rules.
+        magnitude = magnitude * POWERS_OF_TEN[8] + LanesValue(values, 8);
+        if (room < 24) return 0;
+        values = DigitValues(LoadLanes(digits + 16));
+        marks = NonDigitLanes(values);
+        if (marks == 0) return 0;
+        before = 16;
+    }
+    const int32_t last = LeadingDigits(marks);
+    if (before == 16 && last > 3) return 0;
+    // Below 10^19 and so below 2^64: no wrap before the range check.
+    if (last > 0) magnitude = magnitude * POWERS_OF_TEN[last] + LanesValue(values, last);
+    return before + last;
+}
+
+enum class Lanes { Read, LongRun, Other };
+
+// The usual 64-bit token, up to 19 decimal digits after at most a minus
+// sign, with a blank behind it, all within the buffer, read eight bytes at
+// a time; the value or the failure is stored as the full rules would, and
+// the channel's position moved onto the blank (Read). Runs of eight digits
+// or more are read only when longRuns is set (LongRun otherwise). Other:
+// something else, and nothing done; the full rules take it from the start.
+template <bool longRuns>
+[[gnu::always_inline]] inline Lanes ReadDecimalLanes(TextChannel& channel, int64_t& value) {
+    if (PendingIoCode != 0 || channel.mode != ChannelMode::Reading) return Lanes::Other;
+    const uint8_t* buffer = channel.bufferAddress;
+    int32_t at = channel.position;
+    const int32_t end = channel.end;
+    if (at >= end) return Lanes::Other;
+    for (uint32_t byte = buffer[at]; IsBlank(byte); byte = buffer[at]) {
+        if (byte == CTRL_Z || ++at >= end) return Lanes::Other;
+    }
+    const bool negative = buffer[at] == '-';
+    const uint8_t* digits = buffer + at + negative;
+    const int64_t room = buffer + end - digits;
+    if (room < 8) return Lanes::Other;
+    const uint64_t values = DigitValues(LoadLanes(digits));
+    const uint64_t marks = NonDigitLanes(values);
+    uint64_t magnitude;
+    int32_t count;
+    if (marks != 0) {
+        count = LeadingDigits(marks);
+        if (count == 0) return Lanes::Other;
+        magnitude = LanesValue(values, count);
+    } else if (!longRuns) {
+        return Lanes::LongRun;
+    } else {
+        count = LongDigitRun(digits, room, magnitude);
+        if (count == 0) return Lanes::Other;
+    }
+    if (digits[count] > ' ') return Lanes::Other;  // not a blank behind the digits
+    channel.position = static_cast<int32_t>(digits + count - buffer);
+    if (magnitude > INT64_LIMIT - !negative) {
+        value = 0;
+        PendingIoCode = IO_INVALID_NUMBER;
+        return Lanes::Read;
+    }
+    // Negated as unsigned: -2^63 is the one magnitude a signed negation cannot take.
+    value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
+    return Lanes::Read;
 }
 
 // Leaves 0 in value and no code when no token is left.
@@ -103,6 +181,12 @@ void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
     StoreParsed(token.bytes, token.length, bitWidth, value);
 }
 
+// The same for a token of eight digits or more, apart from the short
+// ones so that those need no saved registers; else the full rules.
+[[gnu::noinline]] void ReadLongToken(TextChannel& channel, int64_t& value) {
+    if (ReadDecimalLanes<true>(channel, value) != Lanes::Read) ReadToken(channel, 64, value);
+}
+
 }  // namespace
 
 void ReadInt32Token(TextChannel& channel, int32_t& destination) {
@@ -113,8 +197,12 @@ void ReadInt32Token(TextChannel& channel, int32_t& destination) {
 }
 
 void ReadInt64Token(TextChannel& channel, int64_t& destination) {
-    destination = 0;
-    ReadToken(channel, 64, destination);
+    // The reads before the general way do only what it would do itself.
+    switch (ReadDecimalLanes<false>(channel, destination)) {
+        case Lanes::Read: return;
+        case Lanes::LongRun: return ReadLongToken(channel, destination);
+        case Lanes::Other: return ReadToken(channel, 64, destination);
+    }
 }
 
 }  // namespace korvane
