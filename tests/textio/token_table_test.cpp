@@ -186,10 +186,13 @@ TEST_F(ChannelTest, TokensReadInPlaceStopOnTheBlankBehindThem) {
                 for (const size_t after : {0, 3, 40}) {
                     SCOPED_TRACE("token \"" + token + "\", blank " + std::to_string(blank) + ", " +
                                  std::to_string(before) + " blanks before, " + std::to_string(after) + " bytes after");
-                    const std::string input = std::string(before, ' ') + token + blank + "7" + std::string(after, ' ');
+                    // The first read fills the buffer; the second finds its token in place.
+                    const std::string input =
+                        "1" + std::string(1 + before, ' ') + token + blank + "7" + std::string(after, ' ');
                     OpenOnChunks({{input}});
+                    ASSERT_EQ(ReadOne(channel, 64), Value(1));
                     ASSERT_EQ(ReadOne(channel, 64), expected);
-                    ASSERT_EQ(channel.position, static_cast<int32_t>(before + token.size()));
+                    ASSERT_EQ(channel.position, static_cast<int32_t>(2 + before + token.size()));
                     EXPECT_EQ(ReadOne(channel, 64), blank == '\x1a' ? Value(0) : Value(7));
                 }
             }
