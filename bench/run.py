@@ -42,6 +42,7 @@ KIND_NOTES = {
 PROGRAMS = [
     ("korvane", "korvane"),
     ("typical", "bench/baseline_typical"),
+    ("hand-tuned", "bench/baseline_tuned"),
     ("read floor", "bench/read_floor"),
     ("one-read floor", "bench/one_read_floor"),
 ]
@@ -333,7 +334,7 @@ def WriteCsv(inputs, programs, outDir):
 
 def WriteSvg(inputs, programs, outDir):
     """Grouped bars of the median times, one panel per size, each panel scaled to its largest bar."""
-    colours = ["#1b6ac9", "#d9822b", "#7a7a7a", "#b8b8b8"]
+    colours = ["#1b6ac9", "#d9822b", "#2a9d5c", "#7a7a7a", "#b8b8b8"]
     sizes = sorted({entry["size"] for entry in inputs})
     panelWidth, panelHeight, left, top = 520, 260, 60, 40
     width = left + len(sizes) * (panelWidth + 40)
@@ -362,7 +363,7 @@ def WriteSvg(inputs, programs, outDir):
             parts.append(f'<text x="{x0 + column * slot + slot / 2:.1f}" y="{top + panelHeight + 14}" '
                          f'text-anchor="middle">{entry["kind"]}</text>')
     for index, (name, _) in enumerate(programs):
-        x = left + index * 150
+        x = left + index * 130
         y = top + panelHeight + 40
         parts.append(f'<rect x="{x}" y="{y}" width="12" height="12" fill="{colours[index % len(colours)]}"/>')
         parts.append(f'<text x="{x + 16}" y="{y + 10}">{name}</text>')

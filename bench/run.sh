@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 cmake --preset bench >/dev/null
-cmake --build build/bench -j2 --target generate_input time_runs baseline_typical read_floor one_read_floor
+cmake --build build/bench -j2 --target generate_input time_runs baseline_typical baseline_tuned read_floor one_read_floor
 cmake --build build/bench -j2 --target korvane ||
   echo "run.sh: korvane does not build; timing the yardsticks only" >&2
 if grep -q '^benchmark_DIR:.*-NOTFOUND' build/bench/CMakeCache.txt; then
