@@ -31,12 +31,31 @@ void MergeValues(SolverStore& store) {
     FinishMergeOnHeap(store, store.valueCount);
 }
 
-SolverStore solverStore;
+// The store and the sort's room are touched together, slot after slot: one
+// record on a large-page boundary, alone in its large page, lets a host with
+// large pages back both with one page instead of some four hundred small
+// ones, each a fault and a cleared page. (Object formats other than ELF
+// cannot align a record that far; there it is just a record.)
+#if defined(__ELF__)
+constexpr size_t SOLVER_MEMORY_ALIGNMENT = size_t{2} << 20;
+#else
+constexpr size_t SOLVER_MEMORY_ALIGNMENT = 64;
+#endif
+
+struct alignas(SOLVER_MEMORY_ALIGNMENT) SolverMemory {
+    SolverStore store;
+    SortScratch scratch;
+};
+
+SolverMemory solverMemory;
+SolverStore& solverStore = solverMemory.store;
+SortScratch& sortScratch = solverMemory.scratch;
 
 // Every check sits in this one body, so that a stop names a place in
 // RunSolver and its frame record is RunSolver's.
 void RunSolver() {
     SolverStore& store = solverStore;
+    HostPreferLargePages(&solverMemory, sizeof solverMemory);
 
     BindChannel(store.fileChannel, INPUT_NAME);
     OpenForReading(store.fileChannel);

@@ -22,7 +22,7 @@ struct SolverStore {
     int64_t mergedValue;
 };
 
-extern SolverStore solverStore;
+extern SolverStore& solverStore;
 
 inline constexpr int SORT_RADIX_BITS = 11;
 inline constexpr int SORT_MAX_PASSES = (64 + SORT_RADIX_BITS - 1) / SORT_RADIX_BITS;
@@ -33,7 +33,7 @@ struct SortScratch {
     uint32_t counts[SORT_MAX_PASSES][1 << SORT_RADIX_BITS];
 };
 
-extern SortScratch sortScratch;
+extern SortScratch& sortScratch;
 
 // Sums wrap modulo 2^64 without a test, so they are formed as unsigned.
 inline int64_t WrappingAdd(int64_t a, int64_t b) {

@@ -63,8 +63,6 @@ int32_t InsertSum(int64_t* sorted, int32_t head, int32_t tail, int64_t sum, int6
 
 }  // namespace
 
-SortScratch sortScratch;
-
 int32_t MergeBySorting(SolverStore& store, SortScratch& scratch, int64_t moveBudget) {
     const int32_t count = store.valueCount;
     if (count < 3) {  // no order to find: at most one combination
