@@ -34,20 +34,21 @@ void MergeValues(SolverStore& store) {
 // The store and the sort's room are touched together, slot after slot: one
 // record on a large-page boundary, alone in its large page, lets a host with
 // large pages back both with one page instead of some four hundred small
-// ones, each a fault and a cleared page. (Object formats other than ELF
-// cannot align a record that far; there it is just a record.)
-#if defined(__ELF__)
-constexpr size_t SOLVER_MEMORY_ALIGNMENT = size_t{2} << 20;
-#else
-constexpr size_t SOLVER_MEMORY_ALIGNMENT = 64;
-#endif
+// ones, each a fault and a cleared page. The boundary is found inside a
+// static arena twice that size, wherever the image is loaded; the arena's
+// pages outside the record are never touched.
+constexpr uintptr_t LARGE_PAGE_SIZE = uintptr_t{2} << 20;
 
-struct alignas(SOLVER_MEMORY_ALIGNMENT) SolverMemory {
+struct SolverMemory {
     SolverStore store;
     SortScratch scratch;
 };
+static_assert(sizeof(SolverMemory) <= LARGE_PAGE_SIZE);
 
-SolverMemory solverMemory;
+alignas(4096) unsigned char solverArena[2 * LARGE_PAGE_SIZE];
+
+SolverMemory& solverMemory = *reinterpret_cast<SolverMemory*>(
+    (reinterpret_cast<uintptr_t>(solverArena) + LARGE_PAGE_SIZE - 1) & ~(LARGE_PAGE_SIZE - 1));
 SolverStore& solverStore = solverMemory.store;
 SortScratch& sortScratch = solverMemory.scratch;
 
@@ -55,7 +56,7 @@ SortScratch& sortScratch = solverMemory.scratch;
 // RunSolver and its frame record is RunSolver's.
 void RunSolver() {
     SolverStore& store = solverStore;
-    HostPreferLargePages(&solverMemory, sizeof solverMemory);
+    HostPreferLargePages(&solverMemory, LARGE_PAGE_SIZE);
 
     BindChannel(store.fileChannel, INPUT_NAME);
     OpenForReading(store.fileChannel);

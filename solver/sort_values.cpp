@@ -30,6 +30,18 @@ void CountingSort(int64_t* values, int32_t count, int64_t smallest, uint32_t spr
     }
 }
 
+// The counts of every digit in one sweep over the values, the passes
+// unrolled.
+template <int passes>
+void CountDigits(const int64_t* values, int32_t count, int64_t smallest, int digitBits, SortScratch& scratch) {
+    const uint64_t digitMask = (uint64_t{1} << digitBits) - 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint64_t distance = Distance(values[i], smallest);
+#pragma GCC unroll 6
+        for (int pass = 0; pass < passes; ++pass) ++scratch.counts[pass][(distance >> (pass * digitBits)) & digitMask];
+    }
+}
+
 }  // namespace
 
 int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
@@ -61,11 +73,15 @@ int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
     const int passes = (bits + SORT_RADIX_BITS - 1) / SORT_RADIX_BITS;
     const int digitBits = (bits + passes - 1) / passes;
     const uint64_t digitMask = (uint64_t{1} << digitBits) - 1;
+    static_assert(SORT_MAX_PASSES == 6);
     const size_t countsBytes = sizeof(uint32_t) * (size_t{1} << digitBits);
     for (int pass = 0; pass < passes; ++pass) std::memset(scratch.counts[pass], 0, countsBytes);
-    for (int32_t i = 0; i < count; ++i) {
-        uint64_t distance = Distance(values[i], smallest);
-        for (int pass = 0; pass < passes; ++pass, distance >>= digitBits) ++scratch.counts[pass][distance & digitMask];
+    switch (passes) {
+        case 2: CountDigits<2>(values, count, smallest, digitBits, scratch); break;
+        case 3: CountDigits<3>(values, count, smallest, digitBits, scratch); break;
+        case 4: CountDigits<4>(values, count, smallest, digitBits, scratch); break;
+        case 5: CountDigits<5>(values, count, smallest, digitBits, scratch); break;
+        default: CountDigits<6>(values, count, smallest, digitBits, scratch); break;
     }
 
     int64_t* from = values;

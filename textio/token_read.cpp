@@ -79,22 +79,31 @@ inline int32_t LongDigitRun(const uint8_t* digits, int64_t room, uint64_t& magni
 
 enum class Lanes { Read, LongRun, Other };
 
-// The usual 64-bit token, up to 19 decimal digits after at most a minus
-// sign, with a blank behind it, all within the buffer, read eight bytes at
-// a time; the value or the failure is stored as the full rules would, and
+// Where the next token starts in the buffer, past its blanks, when nothing
+// is pending, the channel is reading, and the token starts within what the
+// buffer holds; else -1. Nothing is changed.
+[[gnu::always_inline]] inline int32_t TokenStartInPlace(const TextChannel& channel) {
+    if (PendingIoCode != 0 || channel.mode != ChannelMode::Reading) return -1;
+    const uint8_t* buffer = channel.bufferAddress;
+    int32_t at = channel.position;
+    const int32_t end = channel.end;
+    if (at >= end) return -1;
+    for (uint32_t byte = buffer[at]; IsBlank(byte); byte = buffer[at]) {
+        if (byte == CTRL_Z || ++at >= end) return -1;
+    }
+    return at;
+}
+
+// The usual 64-bit token at at, up to 19 decimal digits after at most a
+// minus sign, with a blank behind it, all within the buffer, read eight
+// bytes at a time; the value or the failure is stored as the full rules would, and
 // the channel's position moved onto the blank (Read). Runs of eight digits
 // or more are read only when longRuns is set (LongRun otherwise). Other:
 // something else, and nothing done; the full rules take it from the start.
 template <bool longRuns>
-[[gnu::always_inline]] inline Lanes ReadDecimalLanes(TextChannel& channel, int64_t& value) {
-    if (PendingIoCode != 0 || channel.mode != ChannelMode::Reading) return Lanes::Other;
+[[gnu::always_inline]] inline Lanes ReadDecimalLanes(TextChannel& channel, int32_t at, int64_t& value) {
     const uint8_t* buffer = channel.bufferAddress;
-    int32_t at = channel.position;
     const int32_t end = channel.end;
-    if (at >= end) return Lanes::Other;
-    for (uint32_t byte = buffer[at]; IsBlank(byte); byte = buffer[at]) {
-        if (byte == CTRL_Z || ++at >= end) return Lanes::Other;
-    }
     const bool negative = buffer[at] == '-';
     const uint8_t* digits = buffer + at + negative;
     const int64_t room = buffer + end - digits;
@@ -183,8 +192,8 @@ void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
 
 // The same for a token of eight digits or more, apart from the short
 // ones so that those need no saved registers; else the full rules.
-[[gnu::noinline]] void ReadLongToken(TextChannel& channel, int64_t& value) {
-    if (ReadDecimalLanes<true>(channel, value) != Lanes::Read) ReadToken(channel, 64, value);
+[[gnu::noinline]] void ReadLongToken(TextChannel& channel, int32_t at, int64_t& value) {
+    if (ReadDecimalLanes<true>(channel, at, value) != Lanes::Read) ReadToken(channel, 64, value);
 }
 
 }  // namespace
@@ -198,9 +207,11 @@ void ReadInt32Token(TextChannel& channel, int32_t& destination) {
 
 void ReadInt64Token(TextChannel& channel, int64_t& destination) {
     // The reads before the general way do only what it would do itself.
-    switch (ReadDecimalLanes<false>(channel, destination)) {
+    const int32_t at = TokenStartInPlace(channel);
+    if (at < 0) return ReadToken(channel, 64, destination);
+    switch (ReadDecimalLanes<false>(channel, at, destination)) {
         case Lanes::Read: return;
-        case Lanes::LongRun: return ReadLongToken(channel, destination);
+        case Lanes::LongRun: return ReadLongToken(channel, at, destination);
         case Lanes::Other: return ReadToken(channel, 64, destination);
     }
 }
