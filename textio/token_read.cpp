@@ -51,34 +51,6 @@ void StoreParsed(const uint8_t* text, int32_t length, int bitWidth, int64_t& val
     }
 }
 
-// A run of eight decimal digits or more at digits, with room bytes
-// readable there: gives the run's length (at most 19) and its value, or 0
-// when a longer run or the room left asks for the full rules.
-inline int32_t LongDigitRun(const uint8_t* digits, int64_t room, uint64_t& magnitude) {
-    magnitude = LanesValue(DigitValues(LoadLanes(digits)), 8);
-    if (room < 16) return 0;
-    uint64_t values = DigitValues(LoadLanes(digits + 8));
-    uint64_t marks = NonDigitLanes(values);
-    int32_t before = 8;
-    if (marks == 0) {
-        // Sixteen digits or more: a third word holds the rest, at most
-        // three digits. Longer runs (leading zeros) take the full rules.
-        magnitude = magnitude * POWERS_OF_TEN[8] + LanesValue(values, 8);
-        if (room < 24) return 0;
-        values = DigitValues(LoadLanes(digits + 16));
-        marks = NonDigitLanes(values);
-        if (marks == 0) return 0;
-        before = 16;
-    }
-    const int32_t last = LeadingDigits(marks);
-    if (before == 16 && last > 3) return 0;
-    // Below 10^19 and so below 2^64: no wrap before the range check.
-    if (last > 0) magnitude = magnitude * POWERS_OF_TEN[last] + LanesValue(values, last);
-    return before + last;
-}
-
-enum class Lanes { Read, LongRun, Other };
-
 // Where the next token starts in the buffer, past its blanks, when nothing
 // is pending, the channel is reading, and the token starts within what the
 // buffer holds; else -1. Nothing is changed.
@@ -94,44 +66,74 @@ enum class Lanes { Read, LongRun, Other };
     return at;
 }
 
-// The usual 64-bit token at at, up to 19 decimal digits after at most a
-// minus sign, with a blank behind it, all within the buffer, read eight
-// bytes at a time; the value or the failure is stored as the full rules would, and
-// the channel's position moved onto the blank (Read). Runs of eight digits
-// or more are read only when longRuns is set (LongRun otherwise). Other:
-// something else, and nothing done; the full rules take it from the start.
-template <bool longRuns>
-[[gnu::always_inline]] inline Lanes ReadDecimalLanes(TextChannel& channel, int32_t at, int64_t& value) {
-    const uint8_t* buffer = channel.bufferAddress;
-    const int32_t end = channel.end;
-    const bool negative = buffer[at] == '-';
-    const uint8_t* digits = buffer + at + negative;
-    const int64_t room = buffer + end - digits;
-    if (room < 8) return Lanes::Other;
-    const uint64_t values = DigitValues(LoadLanes(digits));
-    const uint64_t marks = NonDigitLanes(values);
-    uint64_t magnitude;
-    int32_t count;
-    if (marks != 0) {
-        count = LeadingDigits(marks);
-        if (count == 0) return Lanes::Other;
-        magnitude = LanesValue(values, count);
-    } else if (!longRuns) {
-        return Lanes::LongRun;
-    } else {
-        count = LongDigitRun(digits, room, magnitude);
-        if (count == 0) return Lanes::Other;
-    }
-    if (digits[count] > ' ') return Lanes::Other;  // not a blank behind the digits
-    channel.position = static_cast<int32_t>(digits + count - buffer);
+// The end of an in-place decimal read: the position moved onto the blank
+// behind the digits, and the value or the failure stored as the full rules
+// would.
+[[gnu::always_inline]] inline void StoreDecimal(TextChannel& channel, const uint8_t* after, bool negative,
+                                                uint64_t magnitude, int64_t& value) {
+    channel.position = static_cast<int32_t>(after - channel.bufferAddress);
     if (magnitude > INT64_LIMIT - !negative) {
         value = 0;
         PendingIoCode = IO_INVALID_NUMBER;
-        return Lanes::Read;
+        return;
     }
     // Negated as unsigned: -2^63 is the one magnitude a signed negation cannot take.
     value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
+}
+
+// The usual 64-bit token starts at at: up to 19 decimal digits after at
+// most a minus sign, with a blank behind them, all within the buffer. The
+// digits are read eight bytes at a time.
+enum class Lanes { Read, LongRun, Other };
+
+// Reads the token when it has fewer than eight digits (Read). LongRun: the
+// first eight bytes are digits, digitValues their lanes. Other: something
+// else. Nothing is done unless the token is read.
+[[gnu::always_inline]] inline Lanes ReadShortDecimal(TextChannel& channel, int32_t at, uint64_t& digitValues,
+                                                     int64_t& value) {
+    const uint8_t* buffer = channel.bufferAddress;
+    const bool negative = buffer[at] == '-';
+    const uint8_t* digits = buffer + at + negative;
+    if (buffer + channel.end - digits < 8) return Lanes::Other;
+    digitValues = DigitValues(LoadLanes(digits));
+    const uint64_t marks = NonDigitLanes(digitValues);
+    if (marks == 0) return Lanes::LongRun;
+    const int32_t count = LeadingDigits(marks);
+    if (count == 0 || digits[count] > ' ') return Lanes::Other;  // no digit, or not a blank behind them
+    StoreDecimal(channel, digits + count, negative, LanesValue(digitValues, count), value);
     return Lanes::Read;
+}
+
+// Reads a token whose first eight bytes are digits with lanes firstValues:
+// gives false, with nothing done, when the run is longer than 19 digits,
+// has no blank behind it, or meets the end of what the buffer holds.
+bool ReadLongDecimal(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
+    const uint8_t* buffer = channel.bufferAddress;
+    const bool negative = buffer[at] == '-';
+    const uint8_t* digits = buffer + at + negative;
+    const int64_t room = buffer + channel.end - digits;
+    if (room < 16) return false;
+    uint64_t magnitude = LanesValue(firstValues, 8);
+    uint64_t values = DigitValues(LoadLanes(digits + 8));
+    uint64_t marks = NonDigitLanes(values);
+    int32_t before = 8;
+    if (marks == 0) {
+        // Sixteen digits or more: a third word holds the rest, at most
+        // three digits. Longer runs (leading zeros) take the full rules.
+        magnitude = magnitude * POWERS_OF_TEN[8] + LanesValue(values, 8);
+        if (room < 24) return false;
+        values = DigitValues(LoadLanes(digits + 16));
+        marks = NonDigitLanes(values);
+        if (marks == 0) return false;
+        before = 16;
+    }
+    const int32_t last = LeadingDigits(marks);
+    if (before == 16 && last > 3) return false;
+    if (digits[before + last] > ' ') return false;
+    // Below 10^19 and so below 2^64: no wrap before the range check.
+    if (last > 0) magnitude = magnitude * POWERS_OF_TEN[last] + LanesValue(values, last);
+    StoreDecimal(channel, digits + before + last, negative, magnitude, value);
+    return true;
 }
 
 // Leaves 0 in value and no code when no token is left.
@@ -190,10 +192,10 @@ void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
     StoreParsed(token.bytes, token.length, bitWidth, value);
 }
 
-// The same for a token of eight digits or more, apart from the short
-// ones so that those need no saved registers; else the full rules.
-[[gnu::noinline]] void ReadLongToken(TextChannel& channel, int32_t at, int64_t& value) {
-    if (ReadDecimalLanes<true>(channel, at, value) != Lanes::Read) ReadToken(channel, 64, value);
+// Kept apart from the short tokens' way, so that theirs needs no saved
+// registers.
+[[gnu::noinline]] void ReadLongToken(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
+    if (!ReadLongDecimal(channel, at, firstValues, value)) ReadToken(channel, 64, value);
 }
 
 }  // namespace
@@ -209,9 +211,10 @@ void ReadInt64Token(TextChannel& channel, int64_t& destination) {
     // The reads before the general way do only what it would do itself.
     const int32_t at = TokenStartInPlace(channel);
     if (at < 0) return ReadToken(channel, 64, destination);
-    switch (ReadDecimalLanes<false>(channel, at, destination)) {
+    uint64_t firstValues;
+    switch (ReadShortDecimal(channel, at, firstValues, destination)) {
         case Lanes::Read: return;
-        case Lanes::LongRun: return ReadLongToken(channel, at, destination);
+        case Lanes::LongRun: return ReadLongToken(channel, at, firstValues, destination);
         case Lanes::Other: return ReadToken(channel, 64, destination);
     }
 }
