@@ -22,10 +22,11 @@ namespace {
 constexpr int64_t QUEUE_END = INT64_MAX;
 
 // The rest of the run on the heap: the queued sums, the values not yet
-// taken, and the sum that came out below the one before it.
+// taken, and the sum that came out below the one before it. The queue is
+// not empty (a sum goes into an empty queue without moving anything), so
+// the heap holds two values or more.
 void FinishOnHeap(SolverStore& store, const int64_t* queue, int32_t queueLength, const int64_t* values,
                   int32_t valueLength, int64_t newSum) {
-    if (queueLength + valueLength == 0) return;  // newSum was the last combination
     int64_t* slots = store.slots;
     // The queue and the values may lie in the slots themselves, behind
     // where they go; memmove copies forward.
