@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Benchmark driver: korvane against a typical solution and two read floors.
+"""Benchmark driver: korvane against a typical and a hand-tuned solution and two read floors.
 
 Normally started by bench/run.sh, which builds everything first:
 
@@ -7,7 +7,7 @@ Normally started by bench/run.sh, which builds everything first:
     bash bench/run.sh --quick            # 7 rounds, no callgrind, no micro benchmarks
 
 Steps: generate the inputs (deterministic) in a temporary directory; check
-that korvane and the typical baseline write the expected korvane.out for each
+that korvane and both baselines write the expected korvane.out for each
 input and that the floors run; time all programs with interleaved runs
 (time_runs); count instructions with callgrind; run the micro benchmarks.
 Everything lands in the results directory (default BUILD_DIR/results):
