@@ -1,7 +1,8 @@
-// Micro benchmarks of the heap: the input phase's build (one PushDown per
-// value, filled from the back), the merge phase on a prepared heap
-// (MergeValues: two push-downs per pass), and a single push-down from the
-// root. All run on the solver's own static store.
+// Micro benchmarks of the merge: the heap's build (one PushDown per value,
+// filled from the back), the heap's merge phase on a prepared heap
+// (MergeValues: two push-downs per pass), the program's merge phase on the
+// values as read (MergeBySorting: a sort and a queue of sums), and a single
+// push-down from the root. All run on the solver's own static store.
 //
 //   build/bench/bench/micro_push_down [--benchmark_filter=...]
 //
@@ -75,6 +76,26 @@ void BenchMergeValues(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The program's merge phase: the values as the input phase stores them
+// (from the back, no heap) are copied in untimed, then sorted and merged.
+void BenchMergeBySorting(benchmark::State& state) {
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    const std::vector<int64_t> values = MakeValues(count, state.range(1));
+    korvane::SolverStore& store = korvane::solverStore;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int32_t slotIndex = count; slotIndex >= 1; --slotIndex) {
+            store.slots[slotIndex] = values[static_cast<size_t>(count - slotIndex)];
+        }
+        store.valueCount = count;
+        state.ResumeTiming();
+        korvane::MergeBySorting(store, korvane::sortScratch, count);
+        benchmark::DoNotOptimize(store.totalCost);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 // One push-down from the root of a full heap, in the steady state of a
 // priority queue: the smallest value grows by a random step (within the
 // kind's range) and moves down, so it lands at a random depth; the heap
@@ -103,6 +124,7 @@ void HeapArguments(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BenchBuildHeap)->Apply(HeapArguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BenchMergeValues)->Apply(HeapArguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BenchMergeBySorting)->Apply(HeapArguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BenchPushDownFromRoot)->Apply(HeapArguments)->Unit(benchmark::kNanosecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Benchmark driver: korvane against a typical solution and two read floors.
+"""Benchmark driver: korvane against a typical and a hand-tuned solution and two read floors.
 
 Normally started by bench/run.sh, which builds everything first:
 
@@ -7,7 +7,7 @@ Normally started by bench/run.sh, which builds everything first:
     bash bench/run.sh --quick            # 7 rounds, no callgrind, no micro benchmarks
 
 Steps: generate the inputs (deterministic) in a temporary directory; check
-that korvane and the typical baseline write the expected korvane.out for each
+that korvane and both baselines write the expected korvane.out for each
 input and that the floors run; time all programs with interleaved runs
 (time_runs); count instructions with callgrind; run the micro benchmarks.
 Everything lands in the results directory (default BUILD_DIR/results):
@@ -42,6 +42,7 @@ KIND_NOTES = {
 PROGRAMS = [
     ("korvane", "korvane"),
     ("typical", "bench/baseline_typical"),
+    ("hand-tuned", "bench/baseline_tuned"),
     ("read floor", "bench/read_floor"),
     ("one-read floor", "bench/one_read_floor"),
 ]
@@ -84,6 +85,8 @@ def ParseArguments():
     parser.add_argument("--no-micro", action="store_true")
     parser.add_argument("--quick", action="store_true", help="7 rounds, 1 warm-up, no callgrind, no micro")
     parser.add_argument("--keep-inputs", action="store_true", help="keep the generated inputs")
+    parser.add_argument("--update-readme", action="store_true",
+                        help="write the figures into README.md's Performance section and the plot to bench/plot.svg")
     arguments = parser.parse_args()
     if arguments.quick:
         arguments.rounds = 7
@@ -333,7 +336,7 @@ def WriteCsv(inputs, programs, outDir):
 
 def WriteSvg(inputs, programs, outDir):
     """Grouped bars of the median times, one panel per size, each panel scaled to its largest bar."""
-    colours = ["#1b6ac9", "#d9822b", "#7a7a7a", "#b8b8b8"]
+    colours = ["#1b6ac9", "#d9822b", "#2a9d5c", "#7a7a7a", "#b8b8b8"]
     sizes = sorted({entry["size"] for entry in inputs})
     panelWidth, panelHeight, left, top = 520, 260, 60, 40
     width = left + len(sizes) * (panelWidth + 40)
@@ -362,13 +365,71 @@ def WriteSvg(inputs, programs, outDir):
             parts.append(f'<text x="{x0 + column * slot + slot / 2:.1f}" y="{top + panelHeight + 14}" '
                          f'text-anchor="middle">{entry["kind"]}</text>')
     for index, (name, _) in enumerate(programs):
-        x = left + index * 150
+        x = left + index * 130
         y = top + panelHeight + 40
         parts.append(f'<rect x="{x}" y="{y}" width="12" height="12" fill="{colours[index % len(colours)]}"/>')
         parts.append(f'<text x="{x + 16}" y="{y + 10}">{name}</text>')
     parts.append("</svg>")
     with open(os.path.join(outDir, "plot.svg"), "w") as file:
         file.write("\n".join(parts) + "\n")
+
+
+README_BEGIN = "<!-- bench figures: written by bench/run.py --update-readme -->"
+README_END = "<!-- end of bench figures -->"
+
+
+def WriteReadme(inputs, programs, arguments, outDir, readmePath, plotPath):
+    """Replaces the figures between the README's markers; copies the plot."""
+    names = [name for name, _ in programs]
+    if names[0] != "korvane":
+        print("run.py: no korvane, README left alone", file=sys.stderr)
+        return
+    others = [name for name in ("typical", "hand-tuned", "read floor") if name in names]
+    sizes = sorted({entry["size"] for entry in inputs})
+    main = [entry for entry in inputs if entry["size"] == sizes[-1]]
+    noise = [entry["noise"][0] for entry in inputs]
+    lines = [f"Measured {MachineLine()}; {arguments.rounds} interleaved rounds; the interquartile range of "
+             f"korvane's times was {min(noise):.0f}-{max(noise):.0f}% of their median. Ratios are medians of the "
+             "per-round ratios korvane / other (below 1: korvane is faster).", ""]
+    header = ["N = " + str(sizes[-1]), "KiB"] + [f"{name} ms" for name in ["korvane"] + others]
+    header += [f"korvane / {name}" for name in others] + ["Ir per input byte"]
+    lines.append("| " + " | ".join(header) + " |")
+    lines.append("|---|" + "|".join(["---:"] * (len(header) - 1)) + "|")
+    for entry in main:
+        row = [f"{entry['kind']} ({KIND_NOTES[entry['kind']]})", f"{entry['bytes'] / 1024:.0f}"]
+        row += [Format(entry["median"][names.index(name)], 1) for name in ["korvane"] + others]
+        row += [Format(entry["ratio"][names.index(name)]) for name in others]
+        row.append(Format(entry["ir"][0] / entry["bytes"], 1) if entry.get("ir") and entry["ir"][0] else "n/a")
+        lines.append("| " + " | ".join(row) + " |")
+    row = ["**geometric mean**", ""]
+    row += [Format(GeometricMean([entry["median"][names.index(name)] for entry in main]), 1)
+            for name in ["korvane"] + others]
+    row += ["**" + Format(GeometricMean([entry["ratio"][names.index(name)] for entry in main])) + "**"
+            for name in others]
+    row.append("")
+    lines.append("| " + " | ".join(row) + " |")
+    lines.append("")
+    for size in sizes[:-1]:
+        group = [entry for entry in inputs if entry["size"] == size]
+        ratios = ", ".join(f"{Format(GeometricMean([entry['ratio'][names.index(name)] for entry in group]))} "
+                           f"against {name}" for name in others)
+        lines.append(f"At N = {size} the geometric means of the ratios are {ratios}.")
+    memory = [entry["memory"][0] for entry in main]
+    peaks = "".join(f", {name} {max(entry['memory'][names.index(name)] for entry in main) / 1024:.1f} MiB"
+                    for name in ("typical", "hand-tuned") if name in names)
+    lines.append(f"Peak memory at N = {sizes[-1]}: korvane {min(memory) / 1024:.1f}-{max(memory) / 1024:.1f} MiB{peaks}.")
+    with open(readmePath) as file:
+        text = file.read()
+    begin = text.find(README_BEGIN)
+    end = text.find(README_END)
+    if begin < 0 or end < begin:
+        print(f"run.py: no figure markers in {readmePath}; README left alone", file=sys.stderr)
+        return
+    text = text[:begin + len(README_BEGIN)] + "\n" + "\n".join(lines) + "\n" + text[end:]
+    with open(readmePath, "w") as file:
+        file.write(text)
+    shutil.copyfile(os.path.join(outDir, "plot.svg"), plotPath)
+    print(f"figures written into {readmePath} and {plotPath}")
 
 
 def RunMicro(buildDir, outDir):
@@ -416,6 +477,10 @@ def main():
         text = WriteMarkdown(inputs, programs, arguments, outDir, failures)
         print()
         print(text)
+        if arguments.update_readme:
+            root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+            WriteReadme(inputs, programs, arguments, outDir, os.path.join(root, "README.md"),
+                        os.path.join(root, "bench", "plot.svg"))
         if not arguments.no_micro:
             RunMicro(buildDir, outDir)
         print(f"results in {outDir}")

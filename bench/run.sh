@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Benchmarks korvane against a typical solution (ifstream + priority_queue)
+# Benchmarks korvane against a typical solution (ifstream + priority_queue),
+# a hand-tuned one (one read, tight parser, radix sort, queue merge)
 # and two read floors, counts its instructions, and runs the micro benchmarks.
 #
 #   bash bench/run.sh                 # full run: 31 interleaved rounds, callgrind, micro benchmarks
 #   bash bench/run.sh --quick         # 7 rounds, no callgrind, no micro benchmarks
 #   bash bench/run.sh --help          # the driver's options (--rounds, --sizes, --kinds, ...)
+#   bash bench/run.sh --update-readme # also writes the figures into README.md and bench/plot.svg
 #
 # Configures the "bench" preset (Release, build/bench), builds with -j2, then
 # runs bench/run.py. Results: build/bench/results/ (results.md holds the
@@ -13,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 cmake --preset bench >/dev/null
-cmake --build build/bench -j2 --target generate_input time_runs baseline_typical read_floor one_read_floor
+cmake --build build/bench -j2 --target generate_input time_runs baseline_typical baseline_tuned read_floor one_read_floor
 cmake --build build/bench -j2 --target korvane ||
   echo "run.sh: korvane does not build; timing the yardsticks only" >&2
 if grep -q '^benchmark_DIR:.*-NOTFOUND' build/bench/CMakeCache.txt; then

@@ -69,6 +69,11 @@ uintptr_t HostImageLoadBias();
 // How far below its top the process stack may grow, in bytes.
 uintptr_t HostStackReserve();
 
+// Asks for the untouched range [begin, begin + bytes) to be backed by large
+// pages where the host has them. A hint with no outcome: a host without
+// them does nothing.
+void HostPreferLargePages(void* begin, uintptr_t bytes);
+
 // Faults of the running thread, sorted by meaning.
 enum class FaultKind : uint8_t {
     IntegerDivideByZero,

@@ -2,11 +2,6 @@
 
 namespace korvane {
 
-bool AtInputEnd(const TextChannel& channel) {
-    if (channel.position >= channel.end) return true;
-    return CTRL_Z_ENDS_INPUT && channel.bufferAddress[channel.position] == CTRL_Z;
-}
-
 // One read of up to a buffer's worth; 0 bytes is the end of input, and every
 // later fill asks the host again.
 void FillBuffer(TextChannel& channel) {
@@ -49,10 +44,6 @@ void SkipRestOfLine(TextChannel& channel) {
             return;
         }
     }
-}
-
-void FinishRead(TextChannel& channel) {
-    if (channel.flushRoutine != nullptr) channel.flushRoutine(channel);
 }
 
 }  // namespace korvane

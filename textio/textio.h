@@ -79,10 +79,17 @@ void OpenForReading(TextChannel& channel);
 void OpenForWriting(TextChannel& channel);
 void CloseChannel(TextChannel& channel);
 bool PrepareRead(TextChannel& channel);
-bool AtInputEnd(const TextChannel& channel);
+// The position has reached the end of the last fill, or rests on a byte 26.
+inline bool AtInputEnd(const TextChannel& channel) {
+    if (channel.position >= channel.end) return true;
+    return CTRL_Z_ENDS_INPUT && channel.bufferAddress[channel.position] == CTRL_Z;
+}
 void FillBuffer(TextChannel& channel);
 void SkipRestOfLine(TextChannel& channel);
-void FinishRead(TextChannel& channel);
+// Ends the read of one value: a console channel's flush routine runs.
+inline void FinishRead(TextChannel& channel) {
+    if (channel.flushRoutine != nullptr) channel.flushRoutine(channel);
+}
 bool PrepareWrite(TextChannel& channel);
 void WriteBytes(TextChannel& channel, const uint8_t* bytes, int32_t count);
 void WriteBlanks(TextChannel& channel, int32_t count);

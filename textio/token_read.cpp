@@ -1,9 +1,13 @@
 // Reading integer tokens: blanks (bytes 0 to 32) separate tokens, a token
 // holds at most 255 bytes, and a byte 26 ends the input without being taken.
+#include "textio/decimal_lanes.h"
 #include "textio/textio.h"
 
 namespace korvane {
 namespace {
+
+constexpr uint64_t POWERS_OF_TEN[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr uint64_t INT64_LIMIT = uint64_t{1} << 63;  // the magnitude of the most negative value
 
 inline bool IsBlank(uint8_t byte) { return byte <= ' '; }
 
@@ -45,6 +49,91 @@ void StoreParsed(const uint8_t* text, int32_t length, int bitWidth, int64_t& val
         value = 0;
         PendingIoCode = IO_INVALID_NUMBER;
     }
+}
+
+// Where the next token starts in the buffer, past its blanks, when nothing
+// is pending, the channel is reading, and the token starts within what the
+// buffer holds; else -1. Nothing is changed.
+[[gnu::always_inline]] inline int32_t TokenStartInPlace(const TextChannel& channel) {
+    if (PendingIoCode != 0 || channel.mode != ChannelMode::Reading) return -1;
+    const uint8_t* buffer = channel.bufferAddress;
+    int32_t at = channel.position;
+    const int32_t end = channel.end;
+    if (at >= end) return -1;
+    for (uint32_t byte = buffer[at]; IsBlank(byte); byte = buffer[at]) {
+        if (byte == CTRL_Z || ++at >= end) return -1;
+    }
+    return at;
+}
+
+// The end of an in-place decimal read: the position moved onto the blank
+// behind the digits, and the value or the failure stored as the full rules
+// would.
+[[gnu::always_inline]] inline void StoreDecimal(TextChannel& channel, const uint8_t* after, bool negative,
+                                                uint64_t magnitude, int64_t& value) {
+    channel.position = static_cast<int32_t>(after - channel.bufferAddress);
+    if (magnitude > INT64_LIMIT - !negative) {
+        value = 0;
+        PendingIoCode = IO_INVALID_NUMBER;
+        return;
+    }
+    // Negated as unsigned: -2^63 is the one magnitude a signed negation cannot take.
+    value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
+}
+
+// The usual 64-bit token starts at at: up to 19 decimal digits after at
+// most a minus sign, with a blank behind them, all within the buffer. The
+// digits are read eight bytes at a time.
+enum class Lanes { Read, LongRun, Other };
+
+// Reads the token when it has fewer than eight digits (Read). LongRun: the
+// first eight bytes are digits, digitValues their lanes. Other: something
+// else. Nothing is done unless the token is read.
+[[gnu::always_inline]] inline Lanes ReadShortDecimal(TextChannel& channel, int32_t at, uint64_t& digitValues,
+                                                     int64_t& value) {
+    const uint8_t* buffer = channel.bufferAddress;
+    const bool negative = buffer[at] == '-';
+    const uint8_t* digits = buffer + at + negative;
+    if (buffer + channel.end - digits < 8) return Lanes::Other;
+    digitValues = DigitValues(LoadLanes(digits));
+    const uint64_t marks = NonDigitLanes(digitValues);
+    if (marks == 0) return Lanes::LongRun;
+    const int32_t count = LeadingDigits(marks);
+    if (count == 0 || digits[count] > ' ') return Lanes::Other;  // no digit, or not a blank behind them
+    StoreDecimal(channel, digits + count, negative, LanesValue(digitValues, count), value);
+    return Lanes::Read;
+}
+
+// Reads a token whose first eight bytes are digits with lanes firstValues:
+// gives false, with nothing done, when the run is longer than 19 digits,
+// has no blank behind it, or meets the end of what the buffer holds.
+bool ReadLongDecimal(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
+    const uint8_t* buffer = channel.bufferAddress;
+    const bool negative = buffer[at] == '-';
+    const uint8_t* digits = buffer + at + negative;
+    const int64_t room = buffer + channel.end - digits;
+    if (room < 16) return false;
+    uint64_t magnitude = LanesValue(firstValues, 8);
+    uint64_t values = DigitValues(LoadLanes(digits + 8));
+    uint64_t marks = NonDigitLanes(values);
+    int32_t before = 8;
+    if (marks == 0) {
+        // Sixteen digits or more: a third word holds the rest, at most
+        // three digits. Longer runs (leading zeros) take the full rules.
+        magnitude = magnitude * POWERS_OF_TEN[8] + LanesValue(values, 8);
+        if (room < 24) return false;
+        values = DigitValues(LoadLanes(digits + 16));
+        marks = NonDigitLanes(values);
+        if (marks == 0) return false;
+        before = 16;
+    }
+    const int32_t last = LeadingDigits(marks);
+    if (before == 16 && last > 3) return false;
+    if (digits[before + last] > ' ') return false;
+    // Below 10^19 and so below 2^64: no wrap before the range check.
+    if (last > 0) magnitude = magnitude * POWERS_OF_TEN[last] + LanesValue(values, last);
+    StoreDecimal(channel, digits + before + last, negative, magnitude, value);
+    return true;
 }
 
 // Leaves 0 in value and no code when no token is left.
@@ -103,6 +192,12 @@ void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
     StoreParsed(token.bytes, token.length, bitWidth, value);
 }
 
+// Kept apart from the short tokens' way, so that theirs needs no saved
+// registers.
+[[gnu::noinline]] void ReadLongToken(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
+    if (!ReadLongDecimal(channel, at, firstValues, value)) ReadToken(channel, 64, value);
+}
+
 }  // namespace
 
 void ReadInt32Token(TextChannel& channel, int32_t& destination) {
@@ -113,8 +208,15 @@ void ReadInt32Token(TextChannel& channel, int32_t& destination) {
 }
 
 void ReadInt64Token(TextChannel& channel, int64_t& destination) {
-    destination = 0;
-    ReadToken(channel, 64, destination);
+    // The reads before the general way do only what it would do itself.
+    const int32_t at = TokenStartInPlace(channel);
+    if (at < 0) return ReadToken(channel, 64, destination);
+    uint64_t firstValues;
+    switch (ReadShortDecimal(channel, at, firstValues, destination)) {
+        case Lanes::Read: return;
+        case Lanes::LongRun: return ReadLongToken(channel, at, firstValues, destination);
+        case Lanes::Other: return ReadToken(channel, 64, destination);
+    }
 }
 
 }  // namespace korvane

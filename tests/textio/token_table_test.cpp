@@ -155,6 +155,51 @@ TEST_F(ChannelTest, WholeInputsThroughBothReaders) {
     }
 }
 
+// Decimal tokens are read eight bytes at a time where they lie whole in the
+// buffer with a blank behind. Every token of the table, and runs of every
+// length around the eight-byte steps, go through that way at each place in
+// a fill, with every kind of blank behind, and with as much or as little of
+// the fill after them as makes the reader fall back to the bytes: the value
+// or the code must be the table's, and the read must stop on the blank.
+TEST_F(ChannelTest, TokensReadInPlaceStopOnTheBlankBehindThem) {
+    std::vector<std::pair<std::string, Outcome>> tokens;
+    for (const TokenCase& testCase : TOKEN_CASES) tokens.emplace_back(testCase.token, testCase.as64);
+    std::string digits;
+    int64_t value = 0;
+    for (int length = 1; length <= 18; ++length) {
+        digits += static_cast<char>('0' + length % 10);
+        value = value * 10 + length % 10;
+        tokens.emplace_back(digits, Value(value));
+        tokens.emplace_back("-" + digits, Value(-value));
+        tokens.emplace_back("0" + digits, Value(value));
+    }
+    tokens.emplace_back("1234567812345678", Value(1234567812345678));
+    tokens.emplace_back("00000000000000000000000", Value(0));
+    tokens.emplace_back("00009223372036854775807", Value(INT64_HIGH));
+    tokens.emplace_back("9999999999999999999", INVALID_NUMBER);
+    tokens.emplace_back("-9223372036854775809", INVALID_NUMBER);
+    tokens.emplace_back("12345678-", INVALID_NUMBER);
+    tokens.emplace_back("1234567x", INVALID_NUMBER);
+    for (const auto& [token, expected] : tokens) {
+        for (const char blank : {' ', '\r', '\n', '\t', '\0', '\x1a'}) {
+            for (const size_t before : {0, 1, 7}) {
+                for (const size_t after : {0, 3, 40}) {
+                    SCOPED_TRACE("token \"" + token + "\", blank " + std::to_string(blank) + ", " +
+                                 std::to_string(before) + " blanks before, " + std::to_string(after) + " bytes after");
+                    // The first read fills the buffer; the second finds its token in place.
+                    const std::string input =
+                        "1" + std::string(1 + before, ' ') + token + blank + "7" + std::string(after, ' ');
+                    OpenOnChunks({{input}});
+                    ASSERT_EQ(ReadOne(channel, 64), Value(1));
+                    ASSERT_EQ(ReadOne(channel, 64), expected);
+                    ASSERT_EQ(channel.position, static_cast<int32_t>(2 + before + token.size()));
+                    EXPECT_EQ(ReadOne(channel, 64), blank == '\x1a' ? Value(0) : Value(7));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ChannelTest, ByteTwentySixIsNeverTakenNorAnythingBehindIt) {
     OpenOnChunks({{"5 "}, {"\x1a" "7 8"}});
     EXPECT_EQ(ReadOne(channel, 64), Value(5));

@@ -1,0 +1,138 @@
+// The merge phase on sorted values. Each pass combines the two smallest
+// values left; which slots hold them never matters, so any way of finding
+// them gives the heap's sums, and the heap's total.
+//
+// Here the values are sorted once, and the sums go to a queue of their own,
+// kept over the slots already taken. While the queue is sorted, the two
+// smallest values left are always among the heads of the two sorted runs.
+// A new sum is at least the one before unless a negative value or a wrap
+// is involved; such a sum is moved back to its place in the queue, which
+// is cheap as long as few sums lie behind it. When the moves would cost
+// more than the whole merge (a long run of sums wrapping), what is left
+// becomes a heap and the heap's own passes finish the run.
+#include <cstring>
+
+#include "solver/solver.h"
+
+namespace korvane {
+namespace {
+
+// Stands behind the last queued sum: a head that is never taken over a
+// value, equal ones included.
+constexpr int64_t QUEUE_END = INT64_MAX;
+
+// The rest of the run on the heap: the queued sums, the values not yet
+// taken, and the sum that came out below the one before it. The queue is
+// not empty (a sum goes into an empty queue without moving anything), so
+// the heap holds two values or more.
+void FinishOnHeap(SolverStore& store, const int64_t* queue, int32_t queueLength, const int64_t* values,
+                  int32_t valueLength, int64_t newSum) {
+    int64_t* slots = store.slots;
+    // The queue and the values may lie in the slots themselves, behind
+    // where they go; memmove copies forward.
+    std::memmove(slots + 1, queue, sizeof(int64_t) * static_cast<size_t>(queueLength));
+    std::memmove(slots + 1 + queueLength, values, sizeof(int64_t) * static_cast<size_t>(valueLength));
+    const int32_t heapSize = queueLength + valueLength + 1;
+    slots[heapSize] = newSum;
+    for (int32_t k = heapSize / 2; k >= 1; --k) PushDown(slots, k, heapSize);
+    FinishMergeOnHeap(store, heapSize);
+}
+
+// Takes the smaller head of the queue and the values; a value on a tie.
+inline int64_t TakeSmaller(const int64_t* sorted, int32_t& head, int32_t& next) {
+    const int64_t queued = sorted[head];
+    const int64_t value = sorted[next];
+    const bool fromQueue = queued < value;
+    head += fromQueue;
+    next += !fromQueue;
+    return fromQueue ? queued : value;
+}
+
+// Inserts sum, below the last queued sum, at its place in the sorted queue
+// sorted[head..tail), moving the larger sums back one slot. Gives the
+// number of sums moved, or -1 (and moves nothing) when that would be more
+// than budget.
+int32_t InsertSum(int64_t* sorted, int32_t head, int32_t tail, int64_t sum, int64_t budget) {
+    int32_t place = tail;
+    while (place > head && sorted[place - 1] > sum) {
+        if (--place < tail - budget) return -1;
+    }
+    std::memmove(sorted + place + 1, sorted + place, sizeof(int64_t) * static_cast<size_t>(tail - place));
+    sorted[place] = sum;
+    return tail - place;
+}
+
+}  // namespace
+
+int32_t MergeBySorting(SolverStore& store, SortScratch& scratch, int64_t moveBudget) {
+    const int32_t count = store.valueCount;
+    if (count < 3) {  // no order to find: at most one combination
+        MergeValues(store);
+        return 0;
+    }
+    int64_t* sorted = SortValues(store.slots + 1, count, scratch);
+
+    // sorted[0..tail) past head holds the queued sums, sorted[next..count)
+    // the values not yet taken. After k combinations at least k + 1 values
+    // are taken, so the queue's end stays on a slot already taken.
+    // lastSum is the last queued sum, the queue's largest.
+    int64_t lastSum = WrappingAdd(sorted[0], sorted[1]);
+    int64_t total = lastSum;
+    sorted[0] = lastSum;
+    sorted[1] = QUEUE_END;
+    int32_t head = 0;
+    int32_t tail = 1;
+    int32_t next = 2;
+
+    int32_t handedOver = 0;
+    // Takes the new sum into the queue. False: moving it back would cost
+    // too much, and the heap has finished the run instead.
+    auto queueSum = [&](int64_t sum) {
+        if (sum >= lastSum) {
+            sorted[tail++] = sum;
+            lastSum = sum;
+            return true;
+        }
+        const int32_t moved = InsertSum(sorted, head, tail, sum, moveBudget);
+        if (moved < 0) {
+            store.totalCost = total;
+            FinishOnHeap(store, sorted + head, tail - head, sorted + next, count - next, sum);
+            handedOver = next - tail + head - 1;
+            return false;
+        }
+        moveBudget -= moved;
+        lastSum = sorted[tail++];
+        return true;
+    };
+
+    // Two values or more left: neither take runs out of values.
+    while (next + 1 < count) {
+        const int64_t first = TakeSmaller(sorted, head, next);
+        const int64_t sum = WrappingAdd(first, TakeSmaller(sorted, head, next));
+        total = WrappingAdd(total, sum);
+        if (!queueSum(sum)) return handedOver;
+        sorted[tail] = QUEUE_END;
+    }
+
+    // One value at most left, and the queue.
+    for (;;) {
+        const int32_t left = tail - head + count - next;
+        if (left < 2) break;
+        // With a value left: it and the first head are the two smallest
+        // unless the second head is below the value.
+        int64_t sum;
+        if (next < count && (tail - head == 1 || sorted[next] <= sorted[head + 1])) {
+            sum = WrappingAdd(sorted[next++], sorted[head++]);
+        } else {
+            sum = WrappingAdd(sorted[head], sorted[head + 1]);
+            head += 2;
+        }
+        total = WrappingAdd(total, sum);
+        if (left == 2) break;  // that was the last combination
+        if (!queueSum(sum)) return handedOver;
+    }
+    store.totalCost = total;
+    return 0;
+}
+
+}  // namespace korvane
