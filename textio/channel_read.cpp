@@ -46,4 +46,8 @@ void SkipRestOfLine(TextChannel& channel) {
     }
 }
 
+void FinishRead(TextChannel& channel) {
+    if (channel.flushRoutine != nullptr) channel.flushRoutine(channel);
+}
+
 }  // namespace korvane

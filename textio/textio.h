@@ -86,10 +86,10 @@ inline bool AtInputEnd(const TextChannel& channel) {
 }
 void FillBuffer(TextChannel& channel);
 void SkipRestOfLine(TextChannel& channel);
-// Ends the read of one value: a console channel's flush routine runs.
-inline void FinishRead(TextChannel& channel) {
-    if (channel.flushRoutine != nullptr) channel.flushRoutine(channel);
-}
+// Ends the read of one value: a console channel's flush routine runs. A
+// real call: the code after the check that precedes it is RunSolver's own,
+// so a stop there resolves to RunSolver's line, not to this body.
+void FinishRead(TextChannel& channel);
 bool PrepareWrite(TextChannel& channel);
 void WriteBytes(TextChannel& channel, const uint8_t* bytes, int32_t count);
 void WriteBlanks(TextChannel& channel, int32_t count);
