@@ -78,7 +78,7 @@ TEST_P(SameAsLinux, OutputStatusAndReportLayout) {
         WriteWholeFile(wineDir.File("korvane.in"), GetParam().input);
     }
     const ChildResult onLinux = RunChild(KORVANE_PROGRAM, {.args = {}, .workDir = linuxDir.Path()});
-    const ChildResult onWine = RunUnderWine(KORVANE_EXE, {.args = {}, .workDir = wineDir.Path()});
+    const ChildResult onWine = RunUnderWine(WindowsProgram(), {.args = {}, .workDir = wineDir.Path()});
     ASSERT_TRUE(onWine.exited);
     EXPECT_EQ(onWine.exitStatus, onLinux.exitStatus);
     EXPECT_EQ(WithoutAddresses(onWine.out), WithoutAddresses(onLinux.out));
@@ -94,21 +94,21 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SameAsLinux, ::testing::ValuesIn(INPUT_CASES),
 
 TEST_F(UnderWine, MissingInputReportsFourLinesNamingRunSolverAndProgramEntry) {
     TempDir dir;
-    const ChildResult result = RunUnderWine(KORVANE_EXE, {.args = {}, .workDir = dir.Path()});
+    const ChildResult result = RunUnderWine(WindowsProgram(), {.args = {}, .workDir = dir.Path()});
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.out.size(), 58u);
     ASSERT_TRUE(IsReport(result.out, 2));
     const std::vector<std::string> lines = CrLfLines(result.out);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_TRUE(Names(KORVANE_EXE, lines[0], "RunSolver")) << lines[0];
-    EXPECT_TRUE(Names(KORVANE_EXE, lines[2], "ProgramEntry")) << lines[2];
+    EXPECT_TRUE(Names(WindowsProgram(), lines[0], "RunSolver")) << lines[0];
+    EXPECT_TRUE(Names(WindowsProgram(), lines[2], "ProgramEntry")) << lines[2];
     EXPECT_FALSE(FileExists(dir.File("korvane.out")));
 }
 
 TEST_F(UnderWine, InputThatIsADirectoryIsRefusedWith5) {
     TempDir dir;
     ASSERT_EQ(RunChild("/bin/mkdir", {.args = {dir.File("korvane.in")}}).exitStatus, 0);
-    const ChildResult result = RunUnderWine(KORVANE_EXE, {.args = {}, .workDir = dir.Path()});
+    const ChildResult result = RunUnderWine(WindowsProgram(), {.args = {}, .workDir = dir.Path()});
     EXPECT_EQ(result.exitStatus, 5);
     EXPECT_TRUE(IsReport(result.out, 5));
 }
@@ -120,9 +120,9 @@ TEST_F(UnderWine, InputHeldByAnotherProcessIsRefusedWith5) {
     WriteWholeFile(dir.File("korvane.in"), "3\n1 2 3\n");
     ChildResult result;
     {
-        WineBackground holder(KORVANE_PROBE_EXE, {"hold", "korvane.in"}, dir.Path());
+        WineBackground holder(WindowsProbe(), {"hold", "korvane.in"}, dir.Path());
         ASSERT_EQ(holder.ReadLine(), "held");
-        result = RunUnderWine(KORVANE_EXE, {.args = {}, .workDir = dir.Path()});
+        result = RunUnderWine(WindowsProgram(), {.args = {}, .workDir = dir.Path()});
         WriteWholeFile(dir.File("release.flag"), "");
     }
     EXPECT_EQ(result.exitStatus, 5);
@@ -130,7 +130,7 @@ TEST_F(UnderWine, InputHeldByAnotherProcessIsRefusedWith5) {
     EXPECT_FALSE(FileExists(dir.File("korvane.out")));
 
     // Once it is let go, the same file is read.
-    result = RunUnderWine(KORVANE_EXE, {.args = {}, .workDir = dir.Path()});
+    result = RunUnderWine(WindowsProgram(), {.args = {}, .workDir = dir.Path()});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(ReadWholeFile(dir.File("korvane.out")), "9\r\n");
 }
@@ -141,9 +141,9 @@ TEST_F(UnderWine, OutputHeldByAnotherProcessIsRefusedWith5AndKept) {
     WriteWholeFile(dir.File("korvane.out"), "earlier\r\n");
     ChildResult result;
     {
-        WineBackground holder(KORVANE_PROBE_EXE, {"hold", "korvane.out"}, dir.Path());
+        WineBackground holder(WindowsProbe(), {"hold", "korvane.out"}, dir.Path());
         ASSERT_EQ(holder.ReadLine(), "held");
-        result = RunUnderWine(KORVANE_EXE, {.args = {}, .workDir = dir.Path()});
+        result = RunUnderWine(WindowsProgram(), {.args = {}, .workDir = dir.Path()});
         WriteWholeFile(dir.File("release.flag"), "");
     }
     EXPECT_EQ(result.exitStatus, 5);
@@ -155,7 +155,7 @@ TEST_F(UnderWine, OutputHeldByAnotherProcessIsRefusedWith5AndKept) {
 TEST_F(UnderWine, UnwritableStandardOutputKeepsTheStatus) {
     for (const OutputTarget output : {OutputTarget::DevFull, OutputTarget::Closed, OutputTarget::Broken}) {
         TempDir dir;
-        const ChildResult result = RunUnderWine(KORVANE_EXE, {.args = {}, .workDir = dir.Path(), .output = output});
+        const ChildResult result = RunUnderWine(WindowsProgram(), {.args = {}, .workDir = dir.Path(), .output = output});
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.exitStatus, 2) << static_cast<int>(output);
         EXPECT_EQ(result.err, "");
@@ -170,7 +170,7 @@ struct StopCase {
 TEST_F(UnderWine, StopNumbersAreWrittenWholeAndExitWithTheirLowByte) {
     for (const StopCase& stop : {StopCase{"2", 2}, StopCase{"267", 11}, StopCase{"512", 0}}) {
         TempDir dir;
-        const ChildResult result = RunUnderWine(KORVANE_PROBE_EXE, {.args = {"stop", stop.number}, .workDir = dir.Path()});
+        const ChildResult result = RunUnderWine(WindowsProbe(), {.args = {"stop", stop.number}, .workDir = dir.Path()});
         EXPECT_EQ(result.exitStatus, stop.status);
         EXPECT_TRUE(IsReport(result.out, static_cast<unsigned>(std::stoul(stop.number))));
         EXPECT_EQ(CrLfLines(result.out).size(), 4u);
@@ -210,7 +210,7 @@ class FaultUnderWine : public UnderWineWith<FaultCase> {};
 
 TEST_P(FaultUnderWine, ReportsTheFaultingInstructionAndItsCallers) {
     TempDir dir;
-    const ChildResult result = RunUnderWine(KORVANE_PROBE_EXE, {.args = GetParam().args, .workDir = dir.Path()});
+    const ChildResult result = RunUnderWine(WindowsProbe(), {.args = GetParam().args, .workDir = dir.Path()});
     ASSERT_TRUE(result.exited);
     const std::vector<int>& numbers = GetParam().numbers;
     ASSERT_NE(std::find(numbers.begin(), numbers.end(), result.exitStatus), numbers.end()) << result.exitStatus;
@@ -218,11 +218,11 @@ TEST_P(FaultUnderWine, ReportsTheFaultingInstructionAndItsCallers) {
     ASSERT_TRUE(IsReport(result.out, static_cast<unsigned>(result.exitStatus)));
     const std::vector<std::string> lines = CrLfLines(result.out);
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_TRUE(Names(KORVANE_PROBE_EXE, lines[0], GetParam().faultingFunction)) << lines[0];
-    EXPECT_TRUE(Names(KORVANE_PROBE_EXE, lines[2], GetParam().firstCaller)) << lines[2];
+    EXPECT_TRUE(Names(WindowsProbe(), lines[0], GetParam().faultingFunction)) << lines[0];
+    EXPECT_TRUE(Names(WindowsProbe(), lines[2], GetParam().firstCaller)) << lines[2];
     // The stack overflow's chain is longer than the walk goes.
     if (lines.size() < 260) {
-        EXPECT_TRUE(Names(KORVANE_PROBE_EXE, lines[lines.size() - 2], "ProgramEntry"));
+        EXPECT_TRUE(Names(WindowsProbe(), lines[lines.size() - 2], "ProgramEntry"));
     }
 }
 
@@ -258,7 +258,7 @@ class WalkLimitUnderWine : public UnderWineWith<LimitCase> {};
 TEST_P(WalkLimitUnderWine, CutsTheCallerLines) {
     TempDir dir;
     const ChildResult result = RunUnderWine(
-        KORVANE_PROBE_EXE, {.args = {"deep", GetParam().depth}, .workDir = dir.Path(), .output = GetParam().output});
+        WindowsProbe(), {.args = {"deep", GetParam().depth}, .workDir = dir.Path(), .output = GetParam().output});
     EXPECT_EQ(result.exitStatus, 200);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(AddressLineCount(result.out), GetParam().callerLines + 1);

@@ -26,7 +26,7 @@ bool IsFile(const std::string& path) {
 // no debugger on an unhandled fault, no messages on standard error.
 std::string PrepareWine() {
     if (!IsFile(WINE)) return "Wine is not installed";
-    if (!IsFile(KORVANE_EXE) || !IsFile(KORVANE_PROBE_EXE)) return "no windows-x64 build at " KORVANE_EXE;
+    if (!IsFile(WindowsProgram()) || !IsFile(WindowsProbe())) return "no Windows build at " + WindowsProgram();
     setenv("WINEPREFIX", WINE_PREFIX, 1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "winedbg.exe=d;mscoree,mshtml=", 1);
@@ -47,7 +47,7 @@ std::string PrepareWine() {
     anchorDir = std::string(WINE_PREFIX) + "-anchor/" + std::to_string(getpid());
     const std::string& anchor = anchorDir;
     std::system(("mkdir -p '" + anchor + "' && cd '" + anchor + "' && rm -f release.flag held.txt && echo > anchor.txt && '" +
-                 WINE + "' '" KORVANE_PROBE_EXE "' hold anchor.txt </dev/null >held.txt 2>/dev/null &")
+                 WINE + "' '" + WindowsProbe() + "' hold anchor.txt </dev/null >held.txt 2>/dev/null &")
                     .c_str());
     std::atexit([] { WriteWholeFile(anchorDir + "/release.flag", ""); });
     for (int poll = 0; poll < ANCHOR_POLLS; ++poll) {
@@ -58,6 +58,23 @@ std::string PrepareWine() {
 }
 
 }  // namespace
+
+// KORVANE_WINDOWS_BUILD names another build tree (the 32-bit one in an
+// emulated machine, for instance).
+std::string WindowsBuild() {
+    const char* chosen = std::getenv("KORVANE_WINDOWS_BUILD");
+    return chosen != nullptr && *chosen != '\0' ? chosen : KORVANE_WINDOWS_BUILD;
+}
+
+const std::string& WindowsProgram() {
+    static const std::string path = WindowsBuild() + "/korvane.exe";
+    return path;
+}
+
+const std::string& WindowsProbe() {
+    static const std::string path = WindowsBuild() + "/tests/win32/korvane_probe.exe";
+    return path;
+}
 
 bool WineFailed() { return WineUnavailable().rfind("Wine failed", 0) == 0; }
 

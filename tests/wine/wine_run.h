@@ -8,6 +8,10 @@
 
 namespace korvane::test {
 
+// korvane.exe and the Windows probe of the Windows build under test.
+const std::string& WindowsProgram();
+const std::string& WindowsProbe();
+
 // Empty when the suite can run; otherwise why it cannot (no Wine, no
 // Windows build, or Wine failed to start, which WineFailed tells).
 const std::string& WineUnavailable();
