@@ -151,6 +151,23 @@ TEST_F(UnderWine, OutputHeldByAnotherProcessIsRefusedWith5AndKept) {
     EXPECT_EQ(ReadWholeFile(dir.File("korvane.out")), "earlier\r\n");
 }
 
+// A korvane.out on which every write fails: the output's write-out stops
+// the run with 101 on both hosts.
+TEST_F(UnderWine, OutputThatRefusesEveryWriteStopsWith101LikeLinux) {
+    TempDir linuxDir;
+    TempDir wineDir;
+    for (const TempDir* dir : {&linuxDir, &wineDir}) {
+        WriteWholeFile(dir->File("korvane.in"), "3\n1 2 3\n");
+        ASSERT_EQ(RunChild("/bin/ln", {.args = {"-s", "/dev/full", dir->File("korvane.out")}}).exitStatus, 0);
+    }
+    const ChildResult onLinux = RunChild(KORVANE_PROGRAM, {.args = {}, .workDir = linuxDir.Path()});
+    const ChildResult onWine = RunUnderWine(WindowsProgram(), {.args = {}, .workDir = wineDir.Path()});
+    EXPECT_EQ(onLinux.exitStatus, 101);
+    EXPECT_EQ(onWine.exitStatus, 101);
+    EXPECT_EQ(WithoutAddresses(onWine.out), WithoutAddresses(onLinux.out));
+    EXPECT_EQ(onWine.err, "");
+}
+
 // A standard output that takes no bytes loses the report, never the status.
 TEST_F(UnderWine, UnwritableStandardOutputKeepsTheStatus) {
     for (const OutputTarget output : {OutputTarget::DevFull, OutputTarget::Closed, OutputTarget::Broken}) {
