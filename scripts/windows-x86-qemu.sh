@@ -46,11 +46,15 @@ cp build/windows-x86/tests/win32/korvane_probe.exe "$rootfs$source_dir/build/win
 cat >"$rootfs/korvane-run" <<INIT
 #!/bin/sh
 mount -t proc proc /proc
-mount -t sysfs sys /sys
-mount -t devtmpfs dev /dev
+mountpoint -q /sys || mount -t sysfs sys /sys
+mountpoint -q /dev || mount -t devtmpfs dev /dev
 mkdir -p /dev/pts && mount -t devpts devpts /dev/pts
 mount -t tmpfs tmp /tmp
+mkdir -p /dev/shm && mount -t tmpfs shm /dev/shm
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root KORVANE_WINDOWS_BUILD=$source_dir/build/windows-x86
+export WINEPREFIX=$source_dir/build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml="
+wineboot -i
+echo "korvane-qemu-wineboot \$?"
 $source_dir/$suite
 echo "korvane-qemu-status \$?"
 sync
@@ -64,7 +68,7 @@ kernel=$(ls "$rootfs"/boot/vmlinuz-* | sort -V | tail -1)
 initrd=$(ls "$rootfs"/boot/initrd.img-* | sort -V | tail -1)
 accel=tcg
 [[ -w /dev/kvm ]] && accel=kvm
-qemu-system-x86_64 -machine q35,accel=$accel -cpu max -smp 2 -m 2048 -nographic -no-reboot \
+qemu-system-x86_64 -machine q35,accel=$accel -cpu ${KORVANE_QEMU_CPU:-Nehalem} -smp 2 -m 2048 -nographic -no-reboot \
   -kernel "$kernel" -initrd "$initrd" \
   -append "root=/dev/vda rw console=ttyS0 init=/korvane-run quiet" \
   -drive file="$image",format=raw,if=virtio | tee "$work/last-run.log"
