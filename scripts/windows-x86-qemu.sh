@@ -59,6 +59,7 @@ $source_dir/$suite
 echo "korvane-qemu-status \$?"
 sync
 echo o >/proc/sysrq-trigger
+sleep 60
 INIT
 chmod +x "$rootfs/korvane-run"
 
@@ -68,9 +69,10 @@ kernel=$(ls "$rootfs"/boot/vmlinuz-* | sort -V | tail -1)
 initrd=$(ls "$rootfs"/boot/initrd.img-* | sort -V | tail -1)
 accel=tcg
 [[ -w /dev/kvm ]] && accel=kvm
-qemu-system-x86_64 -machine q35,accel=$accel -cpu ${KORVANE_QEMU_CPU:-Nehalem} -smp 2 -m 2048 -nographic -no-reboot \
+# Wine under full emulation is slow: the whole run is bounded all the same.
+timeout "${KORVANE_QEMU_TIMEOUT:-3600}" qemu-system-x86_64 -machine q35,accel=$accel -cpu ${KORVANE_QEMU_CPU:-Nehalem} -smp 2 -m 2048 -nographic -no-reboot \
   -kernel "$kernel" -initrd "$initrd" \
-  -append "root=/dev/vda rw console=ttyS0 init=/korvane-run quiet" \
-  -drive file="$image",format=raw,if=virtio | tee "$work/last-run.log"
+  -append "root=/dev/vda rw console=ttyS0 init=/korvane-run quiet panic=-1" \
+  -drive file="$image",format=raw,if=virtio | tee "$work/last-run.log" || true
 status=$(sed -n 's/.*korvane-qemu-status \([0-9]*\).*/\1/p' "$work/last-run.log" | tail -1)
 exit "${status:-1}"
