@@ -2,7 +2,7 @@
 // terms the channel layer and the run-time frame expect. Failures come back
 // as Windows error numbers of the same meaning, so that the result codes and
 // exit statuses read the same on every host. One implementation per host
-// lives in its own folder (posix/ here).
+// lives in its own folder (posix/, win32/).
 #pragma once
 
 #include <cstdint>
@@ -115,5 +115,15 @@ void HostReleaseFaults();
 // Runs body(context); a fault inside it ends it at once, without reaching the
 // filter. Gives false when that happened. Not nested.
 bool HostRunGuarded(void (*body)(void*), void* context);
+
+// Where the frame pointer does not chain frame records (64-bit Windows), the
+// callers are found by the system's unwinder instead. Calls visit for each
+// caller, innermost first, beginning with the caller of the routine that was
+// at location (a taken fault's instruction, or the place at which a stop
+// continues in its routine), while visit gives true. routineStart is the
+// start of the routine holding returnAddress, or null. Each step must lead
+// up the stack, or the walk ends.
+using CallerVisitor = bool (*)(const void* returnAddress, const void* routineStart, void* context);
+void HostVisitCallers(const void* location, CallerVisitor visit, void* context);
 
 }  // namespace korvane

@@ -1,4 +1,5 @@
 // The process entry: start-up, one run of the solver, the end.
+#include "host_entry_call.h"
 #include "runtime/runtime.h"
 #include "solver/solver.h"
 
@@ -27,27 +28,10 @@ void ProgramEntry() {
     HostIgnoreBrokenPipes();
     InitRuntime();
 
-    // RunSolver is entered with a null frame pointer, so its frame record
-    // links to no caller and every walk of callers ends there. The call sits
-    // here, in ProgramEntry, so its return address names ProgramEntry. Below
-    // the red zone, aligned to 16; rbp goes twice to keep that alignment.
-    void (*solver)() = RunSolver;
-    asm volatile(
-        "mov %%rsp, %%rbx\n\t"
-        "lea -128(%%rsp), %%rsp\n\t"
-        "and $-16, %%rsp\n\t"
-        "push %%rbp\n\t"
-        "push %%rbp\n\t"
-        "xor %%ebp, %%ebp\n\t"
-        "call *%%rax\n\t"
-        "pop %%rbp\n\t"
-        "pop %%rbp\n\t"
-        "mov %%rbx, %%rsp"
-        : "+a"(solver)
-        :
-        : "rbx", "rcx", "rdx", "rsi", "rdi", "r8", "r9", "r10", "r11", "memory", "cc", "xmm0", "xmm1", "xmm2",
-          "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
-          "xmm15", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    // RunSolver is entered as the host's walk of callers expects: its frame
+    // leads to no caller, and the call sits here, in ProgramEntry, so its
+    // return address names ProgramEntry.
+    CALL_WITH_NULL_FRAME(RunSolver);
 
     EndRun();
 }

@@ -7,11 +7,26 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 
+# The Windows builds first: the release suite runs korvane.exe under Wine.
+windows=0
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; then
+  windows=1
+  for preset in windows-x64 windows-x86; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+  done
+fi
+
 for preset in release sanitize; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# The Windows host's unit tests, under Wine.
+if [[ $windows -eq 1 ]] && command -v wine >/dev/null; then
+  ctest --preset windows-x64
+fi
 
 if [[ -x scripts/fuzz.sh ]]; then
   bash scripts/fuzz.sh --brief

@@ -1,0 +1,20 @@
+# The compilers with the posix thread model, whose standard library has the
+# std::mutex that GoogleTest needs; linked statically, nothing needs a DLL.
+find_program(CMAKE_C_COMPILER NAMES ${KORVANE_MINGW_TRIPLE}-gcc-posix ${KORVANE_MINGW_TRIPLE}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${KORVANE_MINGW_TRIPLE}-g++-posix ${KORVANE_MINGW_TRIPLE}-g++ REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${KORVANE_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${KORVANE_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Static: korvane.exe needs no MinGW DLL. A fixed base below 4 GiB without
+# relocation: the report's 8 digits are then the image's own addresses.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--image-base=0x400000 -Wl,--disable-dynamicbase")
+
+# Tests built for Windows run under Wine.
+find_program(KORVANE_WINE wine)
+if(KORVANE_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVANE_WINE})
+endif()

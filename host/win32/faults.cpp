@@ -1,0 +1,143 @@
+// Faults on Windows. The unhandled-exception filter takes every fault that
+// nothing else handles, as the program's platform provides. A stack overflow
+// never gets that far: the search for handlers runs on the exhausted stack
+// itself, so it is taken first, by a vectored handler, which the system
+// calls before any frame-based search. The walk's guard is a vectored
+// handler too, so that a fault inside the walk reaches nothing else.
+// A taken fault resumes the thread in the resume routine on the resume
+// stack, as though the faulting instruction had called it.
+#include "host/win32/faults.h"
+
+#include "host/host.h"
+#include "host/win32/exception_kinds.h"
+#include "host/win32/fault_context.h"
+#include "host/win32/win32_calls.h"
+
+namespace korvane {
+namespace {
+
+constexpr LONG CONTINUE_EXECUTION = -1;
+constexpr LONG CONTINUE_SEARCH = 0;
+constexpr uint32_t STACK_OVERFLOW_CODE = 0xC00000FD;
+constexpr uint32_t ACCESS_VIOLATION_CODE = 0xC0000005;
+
+FaultFilterRoutine faultFilter = nullptr;
+void (*resumeRoutine)() = nullptr;
+ResumeStack resumeStack = {};
+uint32_t resumedFaults = 0;
+uintptr_t recordedStackSegment = 0;
+PVOID vectoredHandler = nullptr;
+
+alignas(16) CONTEXT lastTakenFault;
+bool faultTaken = false;
+
+alignas(16) CONTEXT guardReturn;
+volatile bool guardActive = false;
+volatile bool guardTripped = false;
+
+uintptr_t CurrentStackSegment() {
+    uint16_t segment;
+    asm volatile("mov %%ss, %0" : "=r"(segment));
+    return segment;
+}
+
+// A prefetch never faults by its own fault; bytes that cannot be read count
+// as no prefetch.
+bool PrefetchAt(uintptr_t instruction) {
+    uint8_t bytes[16] = {};
+    SIZE_T got = 0;
+    if (!win32Calls.readProcessMemory(win32Calls.getCurrentProcess(), reinterpret_cast<const void*>(instruction),
+                                      bytes, sizeof bytes, &got) ||
+        got != sizeof bytes) {
+        return false;
+    }
+    return IsPrefetch(bytes);
+}
+
+// The thread goes on in the resume routine as though the faulting
+// instruction had called it, on the next slice of the resume stack; the
+// frame pointer stays the fault's.
+void ResumeInRoutine(CONTEXT& context) {
+    const uint32_t slice = resumedFaults < resumeStack.sliceCount ? resumedFaults : resumeStack.sliceCount - 1;
+    ++resumedFaults;
+    uint8_t* top = resumeStack.base + (resumeStack.sliceCount - slice) * resumeStack.sliceSize;
+    auto* returnSlot = reinterpret_cast<uintptr_t*>(top) - 1;
+    *returnSlot = InstructionPointer(context);
+    SetStackPointer(context, reinterpret_cast<uintptr_t>(returnSlot));
+    SetInstructionPointer(context, reinterpret_cast<uintptr_t>(resumeRoutine));
+    ClearDirectionAndTrap(context);
+    ClearFloatExceptions(context);
+}
+
+LONG TakeFault(EXCEPTION_POINTERS* information) {
+    EXCEPTION_RECORD& record = *information->ExceptionRecord;
+    CONTEXT& context = *information->ContextRecord;
+    if (faultFilter == nullptr || resumeStack.sliceCount == 0) return CONTINUE_SEARCH;
+    if ((context.SegSs & 0xFFFF) != recordedStackSegment) return CONTINUE_SEARCH;
+    const uint32_t code = record.ExceptionCode;
+    if (code == ACCESS_VIOLATION_CODE && PrefetchAt(InstructionPointer(context))) {
+        record.ExceptionCode = 0;
+        return CONTINUE_EXECUTION;
+    }
+    const auto* instruction = reinterpret_cast<const void*>(InstructionPointer(context));
+    if (!faultFilter(KindOfException(code), instruction)) return CONTINUE_SEARCH;
+    lastTakenFault = context;
+    faultTaken = true;
+    ResumeInRoutine(context);
+    record.ExceptionCode = 0;
+    return CONTINUE_EXECUTION;
+}
+
+LONG WINAPI UnhandledFault(EXCEPTION_POINTERS* information) { return TakeFault(information); }
+
+// Runs before any other handler: a fault inside the guard returns from
+// HostRunGuarded with false; a stack overflow is taken here.
+LONG WINAPI FirstLookAtFault(EXCEPTION_POINTERS* information) {
+    if (guardActive) {
+        guardActive = false;
+        guardTripped = true;
+        *information->ContextRecord = guardReturn;
+        return CONTINUE_EXECUTION;
+    }
+    if (information->ExceptionRecord->ExceptionCode == STACK_OVERFLOW_CODE) return TakeFault(information);
+    return CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+const CONTEXT* LastTakenFault() { return faultTaken ? &lastTakenFault : nullptr; }
+
+void HostCatchFaults(FaultFilterRoutine filter, void (*resume)(), const ResumeStack& stack) {
+    faultFilter = filter;
+    resumeRoutine = resume;
+    resumeStack = stack;
+    recordedStackSegment = CurrentStackSegment();
+    win32Calls.setUnhandledExceptionFilter(UnhandledFault);
+    vectoredHandler = win32Calls.addVectoredExceptionHandler(1, FirstLookAtFault);
+}
+
+void HostReleaseFaults() {
+    win32Calls.setUnhandledExceptionFilter(nullptr);
+    if (vectoredHandler != nullptr) win32Calls.removeVectoredExceptionHandler(vectoredHandler);
+    vectoredHandler = nullptr;
+    faultFilter = nullptr;
+}
+
+// RtlCaptureContext returns here a second time when the handler puts its
+// context back after a fault in the body.
+bool HostRunGuarded(void (*body)(void*), void* context) {
+    guardTripped = false;
+    RtlCaptureContext(&guardReturn);
+    if (guardTripped) {
+        guardTripped = false;
+        return false;
+    }
+    // A guard needs its handler even outside the span in which faults are caught.
+    if (vectoredHandler == nullptr) vectoredHandler = win32Calls.addVectoredExceptionHandler(1, FirstLookAtFault);
+    guardActive = true;
+    body(context);
+    guardActive = false;
+    return true;
+}
+
+}  // namespace korvane
