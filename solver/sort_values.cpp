@@ -37,30 +37,35 @@ void CountDigits(const int64_t* values, int32_t count, int64_t smallest, int dig
     const uint64_t digitMask = (uint64_t{1} << digitBits) - 1;
     for (int32_t i = 0; i < count; ++i) {
         const uint64_t distance = Distance(values[i], smallest);
-#pragma GCC unroll 6
+#pragma GCC unroll 5
         for (int pass = 0; pass < passes; ++pass) ++scratch.counts[pass][(distance >> (pass * digitBits)) & digitMask];
     }
+}
+
+// Whether values[0..count) never falls (or, with falling, never rises):
+// random values give up after a few steps.
+template <bool falling>
+bool InOrder(const int64_t* values, int32_t count) {
+    for (int32_t i = 1; i < count; ++i) {
+        if (falling ? values[i - 1] < values[i] : values[i - 1] > values[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
-    if (count < 2) return values;
-    int64_t smallest = values[0];
-    int64_t largest = values[0];
-    bool ascending = true;
-    bool descending = true;
-    for (int32_t i = 1; i < count; ++i) {
-        const int64_t value = values[i];
-        ascending &= values[i - 1] <= value;
-        descending &= values[i - 1] >= value;
-        smallest = value < smallest ? value : smallest;
-        largest = value > largest ? value : largest;
-    }
-    if (ascending) return values;
-    if (descending) {
+    if (count < 2 || InOrder<false>(values, count)) return values;
+    if (InOrder<true>(values, count)) {
         std::reverse(values, values + count);
         return values;
+    }
+    int64_t smallest = values[0];
+    int64_t largest = values[0];
+    for (int32_t i = 1; i < count; ++i) {
+        const int64_t value = values[i];
+        smallest = value < smallest ? value : smallest;
+        largest = value > largest ? value : largest;
     }
 
     const uint64_t spread = Distance(largest, smallest);
@@ -69,19 +74,18 @@ int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
         CountingSort(values, count, smallest, static_cast<uint32_t>(spread), scratch.counts[0]);
         return values;
     }
-    // Digits as even as the spread allows: 12 bits in 2 passes of 6, not 11 + 1.
+    // Digits as even as the spread allows: 15 bits in 2 passes of 8, not 14 + 1.
     const int passes = (bits + SORT_RADIX_BITS - 1) / SORT_RADIX_BITS;
     const int digitBits = (bits + passes - 1) / passes;
     const uint64_t digitMask = (uint64_t{1} << digitBits) - 1;
-    static_assert(SORT_MAX_PASSES == 6);
+    static_assert(SORT_MAX_PASSES == 5);
     const size_t countsBytes = sizeof(uint32_t) * (size_t{1} << digitBits);
     for (int pass = 0; pass < passes; ++pass) std::memset(scratch.counts[pass], 0, countsBytes);
     switch (passes) {
         case 2: CountDigits<2>(values, count, smallest, digitBits, scratch); break;
         case 3: CountDigits<3>(values, count, smallest, digitBits, scratch); break;
         case 4: CountDigits<4>(values, count, smallest, digitBits, scratch); break;
-        case 5: CountDigits<5>(values, count, smallest, digitBits, scratch); break;
-        default: CountDigits<6>(values, count, smallest, digitBits, scratch); break;
+        default: CountDigits<5>(values, count, smallest, digitBits, scratch); break;
     }
 
     int64_t* from = values;
