@@ -11,14 +11,11 @@ constexpr uint64_t INT64_LIMIT = uint64_t{1} << 63;  // the magnitude of the mos
 
 inline bool IsBlank(uint8_t byte) { return byte <= ' '; }
 
-// Takes the byte at the read position into token (when given and not full)
-// and refills at once when the buffer is used up, so that a position at the
-// end always means the last fill delivered nothing.
-bool TakeByte(TextChannel& channel, ShortText* token) {
+// Passes the byte at the read position and refills at once when the buffer
+// is used up, so that a position at the end always means the last fill
+// delivered nothing. Token bytes are taken the same way, in runs.
+bool TakeByte(TextChannel& channel) {
     if (AtInputEnd(channel)) return false;
-    if (token != nullptr && token->length < TOKEN_CAPACITY) {
-        token->bytes[token->length++] = channel.bufferAddress[channel.position];
-    }
     if (++channel.position >= channel.end) FillBuffer(channel);
     return true;
 }
@@ -28,7 +25,7 @@ bool TakeByte(TextChannel& channel, ShortText* token) {
 bool SkipBlanks(TextChannel& channel) {
     if (AtInputEnd(channel)) return false;
     while (IsBlank(channel.bufferAddress[channel.position])) {
-        TakeByte(channel, nullptr);
+        TakeByte(channel);
         if (AtInputEnd(channel)) return true;
     }
     return true;
@@ -36,9 +33,20 @@ bool SkipBlanks(TextChannel& channel) {
 
 // The byte that ends a token stays: a blank, a byte 26, or the 256th byte
 // of an over-long run, which the next read takes as a token of its own.
+// The run is taken a fill at a time: the byte at the position and the
+// token bytes behind it, up to the fill's end or the token's capacity.
 void GatherToken(TextChannel& channel, ShortText& token) {
+    if (AtInputEnd(channel)) return;
     for (;;) {
-        if (!TakeByte(channel, &token)) return;
+        const uint8_t* buffer = channel.bufferAddress;
+        const int32_t end = channel.end;
+        int32_t at = channel.position;
+        const int32_t room = TOKEN_CAPACITY - token.length;
+        const int32_t stop = end - at < room ? end : at + room;
+        do token.bytes[token.length++] = buffer[at++];
+        while (at < stop && !IsBlank(buffer[at]));
+        channel.position = at;
+        if (at >= end) FillBuffer(channel);
         if (token.length >= TOKEN_CAPACITY) return;
         if (AtInputEnd(channel) || IsBlank(channel.bufferAddress[channel.position])) return;
     }
