@@ -112,38 +112,6 @@ enum class Lanes { Read, LongRun, Other };
     return Lanes::Read;
 }
 
-// Reads a token whose first eight bytes are digits with lanes firstValues:
-// gives false, with nothing done, when the run is longer than 19 digits,
-// has no blank behind it, or meets the end of what the buffer holds.
-bool ReadLongDecimal(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
-    const uint8_t* buffer = channel.bufferAddress;
-    const bool negative = buffer[at] == '-';
-    const uint8_t* digits = buffer + at + negative;
-    const int64_t room = buffer + channel.end - digits;
-    if (room < 16) return false;
-    uint64_t magnitude = LanesValue(firstValues, 8);
-    uint64_t values = DigitValues(LoadLanes(digits + 8));
-    uint64_t marks = NonDigitLanes(values);
-    int32_t before = 8;
-    if (marks == 0) {
-        // Sixteen digits or more: a third word holds the rest, at most
-        // three digits. Longer runs (leading zeros) take the full rules.
-        magnitude = magnitude * POWERS_OF_TEN[8] + LanesValue(values, 8);
-        if (room < 24) return false;
-        values = DigitValues(LoadLanes(digits + 16));
-        marks = NonDigitLanes(values);
-        if (marks == 0) return false;
-        before = 16;
-    }
-    const int32_t last = LeadingDigits(marks);
-    if (before == 16 && last > 3) return false;
-    if (digits[before + last] > ' ') return false;
-    // Below 10^19 and so below 2^64: no wrap before the range check.
-    if (last > 0) magnitude = magnitude * POWERS_OF_TEN[last] + LanesValue(values, last);
-    StoreDecimal(channel, digits + before + last, negative, magnitude, value);
-    return true;
-}
-
 // Leaves 0 in value and no code when no token is left.
 void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
     value = 0;
@@ -200,10 +168,49 @@ void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
     StoreParsed(token.bytes, token.length, bitWidth, value);
 }
 
-// Kept apart from the short tokens' way, so that theirs needs no saved
-// registers.
-[[gnu::noinline]] void ReadLongToken(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
-    if (!ReadLongDecimal(channel, at, firstValues, value)) ReadToken(channel, 64, value);
+// The token at at starts with sixteen digits that spell leading, and the
+// buffer holds sixteen bytes from its first digit on: up to three more
+// digits, with a blank behind, are read from a third word; anything longer
+// takes the full rules.
+[[gnu::noinline]] void ReadThirdWord(TextChannel& channel, int32_t at, uint64_t leading, int64_t& value) {
+    const uint8_t* buffer = channel.bufferAddress;
+    const bool negative = buffer[at] == '-';
+    const uint8_t* digits = buffer + at + negative;
+    if (buffer + channel.end - digits < 24) return ReadToken(channel, 64, value);
+    const uint64_t values = DigitValues(LoadLanes(digits + 16));
+    const uint64_t marks = NonDigitLanes(values);
+    if (marks == 0) return ReadToken(channel, 64, value);
+    const int32_t last = LeadingDigits(marks);
+    if (last > 3 || digits[16 + last] > ' ') return ReadToken(channel, 64, value);
+    // Below 10^19 and so below 2^64: no wrap before the range check.
+    const uint64_t magnitude = last > 0 ? leading * POWERS_OF_TEN[last] + LanesValue(values, last) : leading;
+    StoreDecimal(channel, digits + 16 + last, negative, magnitude, value);
+}
+
+// The usual 64-bit token starts at at, its first eight bytes digits with
+// lanes firstValues, and the buffer holds sixteen bytes from its first
+// digit on: up to 16 digits, with a blank behind, are read from the second
+// word. Kept apart from the short tokens' way, so that theirs needs no
+// saved registers.
+[[gnu::noinline]] void ReadSecondWord(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
+    const uint8_t* buffer = channel.bufferAddress;
+    const bool negative = buffer[at] == '-';
+    const uint8_t* digits = buffer + at + negative;
+    if (buffer + channel.end - digits < 16) return ReadToken(channel, 64, value);
+    const uint64_t values = DigitValues(LoadLanes(digits + 8));
+    const uint64_t marks = NonDigitLanes(values);
+    if (marks == 0) {  // sixteen digits or more
+        return ReadThirdWord(channel, at, LanesValue(firstValues, 8) * POWERS_OF_TEN[8] + LanesValue(values, 8),
+                             value);
+    }
+    const int32_t last = LeadingDigits(marks);
+    if (digits[8 + last] > ' ') return ReadToken(channel, 64, value);
+    // Read: nothing falls back to the general way from here on.
+    channel.position = static_cast<int32_t>(digits + 8 + last - buffer);
+    uint64_t magnitude = LanesValue(firstValues, 8);
+    if (last > 0) magnitude = magnitude * POWERS_OF_TEN[last] + LanesValue(values, last);
+    // Below 10^16: within range either way. Negated as unsigned, as everywhere.
+    value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
 }
 
 }  // namespace
@@ -222,7 +229,7 @@ void ReadInt64Token(TextChannel& channel, int64_t& destination) {
     uint64_t firstValues;
     switch (ReadShortDecimal(channel, at, firstValues, destination)) {
         case Lanes::Read: return;
-        case Lanes::LongRun: return ReadLongToken(channel, at, firstValues, destination);
+        case Lanes::LongRun: return ReadSecondWord(channel, at, firstValues, destination);
         case Lanes::Other: return ReadToken(channel, 64, destination);
     }
 }
