@@ -41,10 +41,11 @@ void GatherToken(TextChannel& channel, ShortText& token) {
         const uint8_t* buffer = channel.bufferAddress;
         const int32_t end = channel.end;
         int32_t at = channel.position;
-        const int32_t room = TOKEN_CAPACITY - token.length;
-        const int32_t stop = end - at < room ? end : at + room;
-        do token.bytes[token.length++] = buffer[at++];
+        int32_t length = token.length;
+        const int32_t stop = end - at < TOKEN_CAPACITY - length ? end : at + TOKEN_CAPACITY - length;
+        do token.bytes[length++] = buffer[at++];
         while (at < stop && !IsBlank(buffer[at]));
+        token.length = static_cast<uint8_t>(length);
         channel.position = at;
         if (at >= end) FillBuffer(channel);
         if (token.length >= TOKEN_CAPACITY) return;
