@@ -1,5 +1,7 @@
 // Reading integer tokens: blanks (bytes 0 to 32) separate tokens, a token
 // holds at most 255 bytes, and a byte 26 ends the input without being taken.
+#include <bit>
+
 #include "textio/decimal_lanes.h"
 #include "textio/textio.h"
 
@@ -198,6 +200,10 @@ void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
     const bool negative = buffer[at] == '-';
     const uint8_t* digits = buffer + at + negative;
     if (buffer + channel.end - digits < 16) return ReadToken(channel, 64, value);
+#ifdef KORVANE_DECIMAL_VECTORS
+    // Sixteen digits or more: the first sixteen converted at once.
+    if (NonDigitBytes16(digits) == 0) return ReadThirdWord(channel, at, DigitsValue16(digits, 16), value);
+#endif
     const uint64_t values = DigitValues(LoadLanes(digits + 8));
     const uint64_t marks = NonDigitLanes(values);
     if (marks == 0) {  // sixteen digits or more
@@ -213,6 +219,24 @@ void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
     // Below 10^16: within range either way. Negated as unsigned, as everywhere.
     value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
 }
+
+#ifdef KORVANE_DECIMAL_VECTORS
+// The usual long token, 9 to 15 digits with a blank behind, when the
+// sixteen bytes from its first digit lie within the fill and the sixteen
+// up to its last digit within the buffer; false, with nothing done, else.
+[[gnu::always_inline]] inline bool ReadVectorInPlace(TextChannel& channel, int32_t at, int64_t& value) {
+    const uint8_t* buffer = channel.bufferAddress;
+    const bool negative = buffer[at] == '-';
+    const uint8_t* digits = buffer + at + negative;
+    if (buffer + channel.end - digits < 16) return false;
+    const int32_t count = std::countr_zero(NonDigitBytes16(digits));  // 32 when all sixteen are digits
+    // Compared as addresses: the window's start may lie before the buffer.
+    const bool windowInBuffer = reinterpret_cast<uintptr_t>(digits) + count >= reinterpret_cast<uintptr_t>(buffer) + 16;
+    if (count > 16 || digits[count] > ' ' || !windowInBuffer) return false;
+    StoreDecimal(channel, digits + count, negative, DigitsValue16(digits + count - 16, count), value);
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -230,7 +254,11 @@ void ReadInt64Token(TextChannel& channel, int64_t& destination) {
     uint64_t firstValues;
     switch (ReadShortDecimal(channel, at, firstValues, destination)) {
         case Lanes::Read: return;
-        case Lanes::LongRun: return ReadSecondWord(channel, at, firstValues, destination);
+        case Lanes::LongRun:
+#ifdef KORVANE_DECIMAL_VECTORS
+            if (ReadVectorInPlace(channel, at, destination)) return;
+#endif
+            return ReadSecondWord(channel, at, firstValues, destination);
         case Lanes::Other: return ReadToken(channel, 64, destination);
     }
 }
