@@ -24,7 +24,7 @@ struct SolverStore {
 
 extern SolverStore& solverStore;
 
-inline constexpr int SORT_RADIX_BITS = 11;
+inline constexpr int SORT_RADIX_BITS = 14;
 inline constexpr int SORT_MAX_PASSES = (64 + SORT_RADIX_BITS - 1) / SORT_RADIX_BITS;
 
 // Room the sort works in beside the slots: one fixed static record.

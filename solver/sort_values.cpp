@@ -4,13 +4,14 @@
 // spread. Input already in order (either way) is recognised and not sorted.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "solver/solver.h"
 
 namespace korvane {
 namespace {
 
-constexpr int32_t RADIX_SIZE = 1 << SORT_RADIX_BITS;
+constexpr uint64_t DIGIT_MASK = (uint64_t{1} << SORT_RADIX_BITS) - 1;
 
 // Distances from the smallest value: unsigned, so the widest spread (the
 // whole signed range) still fits, and subtraction wraps on purpose.
@@ -30,37 +31,57 @@ void CountingSort(int64_t* values, int32_t count, int64_t smallest, uint32_t spr
     }
 }
 
-// The counts of every digit in one sweep over the values, the passes
-// unrolled.
+// Digit pass of a distance: fixed places, so that every shift and mask is
+// a constant in the loops below.
+template <int pass>
+inline uint64_t Digit(uint64_t distance) {
+    return (distance >> (pass * SORT_RADIX_BITS)) & DIGIT_MASK;
+}
+
+// The counts of every digit in one sweep over the values.
 template <int passes>
-void CountDigits(const int64_t* values, int32_t count, int64_t smallest, int digitBits, SortScratch& scratch) {
-    const uint64_t digitMask = (uint64_t{1} << digitBits) - 1;
+void CountDigits(const int64_t* values, int32_t count, int64_t smallest, SortScratch& scratch) {
     for (int32_t i = 0; i < count; ++i) {
         const uint64_t distance = Distance(values[i], smallest);
-#pragma GCC unroll 6
-        for (int pass = 0; pass < passes; ++pass) ++scratch.counts[pass][(distance >> (pass * digitBits)) & digitMask];
+        [&]<int... pass>(std::integer_sequence<int, pass...>) {
+            ((++scratch.counts[pass][Digit<pass>(distance)]), ...);
+        }(std::make_integer_sequence<int, passes>{});
     }
+}
+
+// One stable pass: each value to the next place of its digit's bucket.
+template <int pass>
+void Scatter(const int64_t* from, int64_t* to, int32_t count, int64_t smallest, uint32_t* places) {
+    for (const int64_t* at = from; at != from + count; ++at) {
+        const int64_t value = *at;
+        to[places[Digit<pass>(Distance(value, smallest))]++] = value;
+    }
+}
+
+// Whether values[0..count) never falls (or, with falling, never rises):
+// random values give up after a few steps.
+template <bool falling>
+bool InOrder(const int64_t* values, int32_t count) {
+    for (int32_t i = 1; i < count; ++i) {
+        if (falling ? values[i - 1] < values[i] : values[i - 1] > values[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
-    if (count < 2) return values;
-    int64_t smallest = values[0];
-    int64_t largest = values[0];
-    bool ascending = true;
-    bool descending = true;
-    for (int32_t i = 1; i < count; ++i) {
-        const int64_t value = values[i];
-        ascending &= values[i - 1] <= value;
-        descending &= values[i - 1] >= value;
-        smallest = value < smallest ? value : smallest;
-        largest = value > largest ? value : largest;
-    }
-    if (ascending) return values;
-    if (descending) {
+    if (count < 2 || InOrder<false>(values, count)) return values;
+    if (InOrder<true>(values, count)) {
         std::reverse(values, values + count);
         return values;
+    }
+    int64_t smallest = values[0];
+    int64_t largest = values[0];
+    for (int32_t i = 1; i < count; ++i) {
+        const int64_t value = values[i];
+        smallest = value < smallest ? value : smallest;
+        largest = value > largest ? value : largest;
     }
 
     const uint64_t spread = Distance(largest, smallest);
@@ -69,37 +90,42 @@ int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
         CountingSort(values, count, smallest, static_cast<uint32_t>(spread), scratch.counts[0]);
         return values;
     }
-    // Digits as even as the spread allows: 12 bits in 2 passes of 6, not 11 + 1.
     const int passes = (bits + SORT_RADIX_BITS - 1) / SORT_RADIX_BITS;
-    const int digitBits = (bits + passes - 1) / passes;
-    const uint64_t digitMask = (uint64_t{1} << digitBits) - 1;
-    static_assert(SORT_MAX_PASSES == 6);
-    const size_t countsBytes = sizeof(uint32_t) * (size_t{1} << digitBits);
-    for (int pass = 0; pass < passes; ++pass) std::memset(scratch.counts[pass], 0, countsBytes);
+    static_assert(SORT_MAX_PASSES == 5);
+    // The top digit's buckets end at the spread's top digit.
+    const auto buckets = [&](int pass) {
+        return static_cast<int32_t>(std::min(spread >> (pass * SORT_RADIX_BITS), DIGIT_MASK)) + 1;
+    };
+    for (int pass = 0; pass < passes; ++pass) {
+        std::memset(scratch.counts[pass], 0, sizeof(uint32_t) * static_cast<size_t>(buckets(pass)));
+    }
     switch (passes) {
-        case 2: CountDigits<2>(values, count, smallest, digitBits, scratch); break;
-        case 3: CountDigits<3>(values, count, smallest, digitBits, scratch); break;
-        case 4: CountDigits<4>(values, count, smallest, digitBits, scratch); break;
-        case 5: CountDigits<5>(values, count, smallest, digitBits, scratch); break;
-        default: CountDigits<6>(values, count, smallest, digitBits, scratch); break;
+        case 2: CountDigits<2>(values, count, smallest, scratch); break;
+        case 3: CountDigits<3>(values, count, smallest, scratch); break;
+        case 4: CountDigits<4>(values, count, smallest, scratch); break;
+        default: CountDigits<5>(values, count, smallest, scratch); break;
     }
 
     int64_t* from = values;
     int64_t* to = scratch.values;
     for (int pass = 0; pass < passes; ++pass) {
         uint32_t* counts = scratch.counts[pass];
-        const int shift = pass * digitBits;
+        const int32_t bucketCount = buckets(pass);
         // A digit that is the same in every value orders nothing.
-        if (counts[(Distance(from[0], smallest) >> shift) & digitMask] == static_cast<uint32_t>(count)) continue;
+        const uint64_t firstDigit = (Distance(from[0], smallest) >> (pass * SORT_RADIX_BITS)) & DIGIT_MASK;
+        if (counts[firstDigit] == static_cast<uint32_t>(count)) continue;
         uint32_t start = 0;
-        for (int32_t bucket = 0; bucket <= static_cast<int32_t>(digitMask); ++bucket) {
+        for (int32_t bucket = 0; bucket < bucketCount; ++bucket) {
             const uint32_t held = counts[bucket];
             counts[bucket] = start;
             start += held;
         }
-        for (int32_t i = 0; i < count; ++i) {
-            const int64_t value = from[i];
-            to[counts[(Distance(value, smallest) >> shift) & digitMask]++] = value;
+        switch (pass) {
+            case 0: Scatter<0>(from, to, count, smallest, counts); break;
+            case 1: Scatter<1>(from, to, count, smallest, counts); break;
+            case 2: Scatter<2>(from, to, count, smallest, counts); break;
+            case 3: Scatter<3>(from, to, count, smallest, counts); break;
+            default: Scatter<4>(from, to, count, smallest, counts); break;
         }
         std::swap(from, to);
     }

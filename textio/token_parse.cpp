@@ -2,6 +2,7 @@
 // (16), % (2) or & (8). Decimal tokens must fit the signed range; the other
 // bases may use all bits. The magnitude never wraps: overflow is checked
 // before each multiply and add.
+#include "textio/decimal_lanes.h"
 #include "textio/textio.h"
 
 namespace korvane {
@@ -52,6 +53,11 @@ bool ParseIntegerBytes(const uint8_t* text, int32_t length, int bitWidth, int64_
         // limit, so these need no overflow check.
         const int32_t quickDigits = bitWidth == 64 ? 18 : 9;
         const int32_t quickEnd = length - at < quickDigits ? length : at + quickDigits;
+        for (; quickEnd - at >= 8; at += 8) {
+            const uint64_t digitValues = DigitValues(LoadLanes(text + at));
+            if (NonDigitLanes(digitValues) != 0) return false;
+            magnitude = magnitude * 100000000 + LanesValue(digitValues, 8);
+        }
         for (; at < quickEnd; ++at) {
             const uint32_t digit = static_cast<uint32_t>(text[at]) - '0';  // wraps above 9 for non-digits
             if (digit > 9) return false;

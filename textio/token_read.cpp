@@ -1,5 +1,7 @@
 // Reading integer tokens: blanks (bytes 0 to 32) separate tokens, a token
 // holds at most 255 bytes, and a byte 26 ends the input without being taken.
+#include <bit>
+
 #include "textio/decimal_lanes.h"
 #include "textio/textio.h"
 
@@ -11,14 +13,11 @@ constexpr uint64_t INT64_LIMIT = uint64_t{1} << 63;  // the magnitude of the mos
 
 inline bool IsBlank(uint8_t byte) { return byte <= ' '; }
 
-// Takes the byte at the read position into token (when given and not full)
-// and refills at once when the buffer is used up, so that a position at the
-// end always means the last fill delivered nothing.
-bool TakeByte(TextChannel& channel, ShortText* token) {
+// Passes the byte at the read position and refills at once when the buffer
+// is used up, so that a position at the end always means the last fill
+// delivered nothing. Token bytes are taken the same way, in runs.
+bool TakeByte(TextChannel& channel) {
     if (AtInputEnd(channel)) return false;
-    if (token != nullptr && token->length < TOKEN_CAPACITY) {
-        token->bytes[token->length++] = channel.bufferAddress[channel.position];
-    }
     if (++channel.position >= channel.end) FillBuffer(channel);
     return true;
 }
@@ -28,7 +27,7 @@ bool TakeByte(TextChannel& channel, ShortText* token) {
 bool SkipBlanks(TextChannel& channel) {
     if (AtInputEnd(channel)) return false;
     while (IsBlank(channel.bufferAddress[channel.position])) {
-        TakeByte(channel, nullptr);
+        TakeByte(channel);
         if (AtInputEnd(channel)) return true;
     }
     return true;
@@ -36,9 +35,21 @@ bool SkipBlanks(TextChannel& channel) {
 
 // The byte that ends a token stays: a blank, a byte 26, or the 256th byte
 // of an over-long run, which the next read takes as a token of its own.
+// The run is taken a fill at a time: the byte at the position and the
+// token bytes behind it, up to the fill's end or the token's capacity.
 void GatherToken(TextChannel& channel, ShortText& token) {
+    if (AtInputEnd(channel)) return;
     for (;;) {
-        if (!TakeByte(channel, &token)) return;
+        const uint8_t* buffer = channel.bufferAddress;
+        const int32_t end = channel.end;
+        int32_t at = channel.position;
+        int32_t length = token.length;
+        const int32_t stop = end - at < TOKEN_CAPACITY - length ? end : at + TOKEN_CAPACITY - length;
+        do token.bytes[length++] = buffer[at++];
+        while (at < stop && !IsBlank(buffer[at]));
+        token.length = static_cast<uint8_t>(length);
+        channel.position = at;
+        if (at >= end) FillBuffer(channel);
         if (token.length >= TOKEN_CAPACITY) return;
         if (AtInputEnd(channel) || IsBlank(channel.bufferAddress[channel.position])) return;
     }
@@ -104,38 +115,6 @@ enum class Lanes { Read, LongRun, Other };
     return Lanes::Read;
 }
 
-// Reads a token whose first eight bytes are digits with lanes firstValues:
-// gives false, with nothing done, when the run is longer than 19 digits,
-// has no blank behind it, or meets the end of what the buffer holds.
-bool ReadLongDecimal(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
-    const uint8_t* buffer = channel.bufferAddress;
-    const bool negative = buffer[at] == '-';
-    const uint8_t* digits = buffer + at + negative;
-    const int64_t room = buffer + channel.end - digits;
-    if (room < 16) return false;
-    uint64_t magnitude = LanesValue(firstValues, 8);
-    uint64_t values = DigitValues(LoadLanes(digits + 8));
-    uint64_t marks = NonDigitLanes(values);
-    int32_t before = 8;
-    if (marks == 0) {
-        // Sixteen digits or more: a third word holds the rest, at most
-        // three digits. Longer runs (leading zeros) take the full rules.
-        magnitude = magnitude * POWERS_OF_TEN[8] + LanesValue(values, 8);
-        if (room < 24) return false;
-        values = DigitValues(LoadLanes(digits + 16));
-        marks = NonDigitLanes(values);
-        if (marks == 0) return false;
-        before = 16;
-    }
-    const int32_t last = LeadingDigits(marks);
-    if (before == 16 && last > 3) return false;
-    if (digits[before + last] > ' ') return false;
-    // Below 10^19 and so below 2^64: no wrap before the range check.
-    if (last > 0) magnitude = magnitude * POWERS_OF_TEN[last] + LanesValue(values, last);
-    StoreDecimal(channel, digits + before + last, negative, magnitude, value);
-    return true;
-}
-
 // Leaves 0 in value and no code when no token is left.
 void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
     value = 0;
@@ -192,11 +171,72 @@ void ReadToken(TextChannel& channel, int bitWidth, int64_t& value) {
     StoreParsed(token.bytes, token.length, bitWidth, value);
 }
 
-// Kept apart from the short tokens' way, so that theirs needs no saved
-// registers.
-[[gnu::noinline]] void ReadLongToken(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
-    if (!ReadLongDecimal(channel, at, firstValues, value)) ReadToken(channel, 64, value);
+// The token at at starts with sixteen digits that spell leading, and the
+// buffer holds sixteen bytes from its first digit on: up to three more
+// digits, with a blank behind, are read from a third word; anything longer
+// takes the full rules.
+[[gnu::noinline]] void ReadThirdWord(TextChannel& channel, int32_t at, uint64_t leading, int64_t& value) {
+    const uint8_t* buffer = channel.bufferAddress;
+    const bool negative = buffer[at] == '-';
+    const uint8_t* digits = buffer + at + negative;
+    if (buffer + channel.end - digits < 24) return ReadToken(channel, 64, value);
+    const uint64_t values = DigitValues(LoadLanes(digits + 16));
+    const uint64_t marks = NonDigitLanes(values);
+    if (marks == 0) return ReadToken(channel, 64, value);
+    const int32_t last = LeadingDigits(marks);
+    if (last > 3 || digits[16 + last] > ' ') return ReadToken(channel, 64, value);
+    // Below 10^19 and so below 2^64: no wrap before the range check.
+    const uint64_t magnitude = last > 0 ? leading * POWERS_OF_TEN[last] + LanesValue(values, last) : leading;
+    StoreDecimal(channel, digits + 16 + last, negative, magnitude, value);
 }
+
+// The usual 64-bit token starts at at, its first eight bytes digits with
+// lanes firstValues, and the buffer holds sixteen bytes from its first
+// digit on: up to 16 digits, with a blank behind, are read from the second
+// word. Kept apart from the short tokens' way, so that theirs needs no
+// saved registers.
+[[gnu::noinline]] void ReadSecondWord(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
+    const uint8_t* buffer = channel.bufferAddress;
+    const bool negative = buffer[at] == '-';
+    const uint8_t* digits = buffer + at + negative;
+    if (buffer + channel.end - digits < 16) return ReadToken(channel, 64, value);
+#ifdef KORVANE_DECIMAL_VECTORS
+    // Sixteen digits or more: the first sixteen converted at once.
+    if (NonDigitBytes16(digits) == 0) return ReadThirdWord(channel, at, DigitsValue16(digits, 16), value);
+#endif
+    const uint64_t values = DigitValues(LoadLanes(digits + 8));
+    const uint64_t marks = NonDigitLanes(values);
+    if (marks == 0) {  // sixteen digits or more
+        return ReadThirdWord(channel, at, LanesValue(firstValues, 8) * POWERS_OF_TEN[8] + LanesValue(values, 8),
+                             value);
+    }
+    const int32_t last = LeadingDigits(marks);
+    if (digits[8 + last] > ' ') return ReadToken(channel, 64, value);
+    // Read: nothing falls back to the general way from here on.
+    channel.position = static_cast<int32_t>(digits + 8 + last - buffer);
+    uint64_t magnitude = LanesValue(firstValues, 8);
+    if (last > 0) magnitude = magnitude * POWERS_OF_TEN[last] + LanesValue(values, last);
+    // Below 10^16: within range either way. Negated as unsigned, as everywhere.
+    value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
+}
+
+#ifdef KORVANE_DECIMAL_VECTORS
+// The usual long token, 9 to 15 digits with a blank behind, when the
+// sixteen bytes from its first digit lie within the fill and the sixteen
+// up to its last digit within the buffer; false, with nothing done, else.
+[[gnu::always_inline]] inline bool ReadVectorInPlace(TextChannel& channel, int32_t at, int64_t& value) {
+    const uint8_t* buffer = channel.bufferAddress;
+    const bool negative = buffer[at] == '-';
+    const uint8_t* digits = buffer + at + negative;
+    if (buffer + channel.end - digits < 16) return false;
+    const int32_t count = std::countr_zero(NonDigitBytes16(digits));  // 32 when all sixteen are digits
+    // Compared as addresses: the window's start may lie before the buffer.
+    const bool windowInBuffer = reinterpret_cast<uintptr_t>(digits) + count >= reinterpret_cast<uintptr_t>(buffer) + 16;
+    if (count > 16 || digits[count] > ' ' || !windowInBuffer) return false;
+    StoreDecimal(channel, digits + count, negative, DigitsValue16(digits + count - 16, count), value);
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -214,7 +254,11 @@ void ReadInt64Token(TextChannel& channel, int64_t& destination) {
     uint64_t firstValues;
     switch (ReadShortDecimal(channel, at, firstValues, destination)) {
         case Lanes::Read: return;
-        case Lanes::LongRun: return ReadLongToken(channel, at, firstValues, destination);
+        case Lanes::LongRun:
+#ifdef KORVANE_DECIMAL_VECTORS
+            if (ReadVectorInPlace(channel, at, destination)) return;
+#endif
+            return ReadSecondWord(channel, at, firstValues, destination);
         case Lanes::Other: return ReadToken(channel, 64, destination);
     }
 }

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include "host/host.h"
+#include "host/posix/syscalls.h"
 
 namespace korvane {
 namespace {
@@ -19,7 +20,7 @@ void HostPreferLargePages(void* begin, uintptr_t bytes) {
     // change how memory that others own is backed.
     const uintptr_t start = (reinterpret_cast<uintptr_t>(begin) + LARGE_PAGE_SIZE - 1) & ~(LARGE_PAGE_SIZE - 1);
     const uintptr_t stop = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(LARGE_PAGE_SIZE - 1);
-    if (stop > start) madvise(reinterpret_cast<void*>(start), stop - start, MADV_HUGEPAGE);
+    if (stop > start) posixCalls.madvise(reinterpret_cast<void*>(start), stop - start, MADV_HUGEPAGE);
 #else
     (void)begin;
     (void)bytes;

@@ -1,6 +1,7 @@
 #include "host/posix/syscalls.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@ int RealFcntl(int fd, int command) { return ::fcntl(fd, command); }
 }  // namespace
 
 const PosixCalls REAL_POSIX_CALLS = {
-    RealOpen, ::read, ::write, ::close, ::fstat, ::stat, ::flock, ::ftruncate, RealFcntl,
+    RealOpen, ::read, ::write, ::close, ::fstat, ::stat, ::flock, ::ftruncate, RealFcntl, ::madvise,
 };
 
 PosixCalls posixCalls = REAL_POSIX_CALLS;

@@ -18,6 +18,7 @@ struct PosixCalls {
     int (*flock)(int fd, int operation);
     int (*ftruncate)(int fd, off_t length);
     int (*fcntl)(int fd, int command);
+    int (*madvise)(void* address, size_t length, int advice);
 };
 
 extern PosixCalls posixCalls;

@@ -211,6 +211,8 @@ void ReadPlan(int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace korvane::inject;
     ReadPlan(argc, argv);
-    korvane::posixCalls = {Open, Read, Write, Close, Fstat, Stat, Flock, Ftruncate, Fcntl};
+    // The large-page hint is only advice: its failure changes nothing to fault.
+    korvane::posixCalls = {Open, Read, Write, Close, Fstat, Stat, Flock, Ftruncate, Fcntl,
+                           korvane::REAL_POSIX_CALLS.madvise};
     korvane::ProgramEntry();
 }

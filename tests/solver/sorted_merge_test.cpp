@@ -173,9 +173,11 @@ TEST(SortValues, OrdersLikeTheLibrarySort) {
     };
     const Shape shapes[] = {
         {"one digit", -1000, 1000, 1},
-        {"exactly one digit", 0, 2047, 1},
-        {"two digits", 0, 2048, 1},
+        {"exactly one digit", 0, (1 << SORT_RADIX_BITS) - 1, 1},
+        {"two digits", 0, 1 << SORT_RADIX_BITS, 1},
         {"three digits", -1000000000, 1000000000, 1},
+        {"a top digit of two buckets", 0, int64_t{1} << (2 * SORT_RADIX_BITS), 1},
+        {"four digits", -(int64_t{1} << 50), int64_t{1} << 50, 1},
         {"low digits all zero", 0, 1 << 30, 1 << 22},
         {"the whole range", INT64_MIN, INT64_MAX, 1},
     };

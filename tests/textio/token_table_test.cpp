@@ -156,11 +156,12 @@ TEST_F(ChannelTest, WholeInputsThroughBothReaders) {
 }
 
 // Decimal tokens are read eight bytes at a time where they lie whole in the
-// buffer with a blank behind. Every token of the table, and runs of every
-// length around the eight-byte steps, go through that way at each place in
-// a fill, with every kind of blank behind, and with as much or as little of
-// the fill after them as makes the reader fall back to the bytes: the value
-// or the code must be the table's, and the read must stop on the blank.
+// buffer with a blank behind (sixteen at a time where the host has vectors).
+// Every token of the table, and runs of every length around the eight-byte
+// steps, go through that way at each place in a fill, with every kind of
+// blank behind, and with as much or as little of the fill after them as
+// makes the reader fall back to the bytes: the value or the code must be
+// the table's, and the read must stop on the blank.
 TEST_F(ChannelTest, TokensReadInPlaceStopOnTheBlankBehindThem) {
     std::vector<std::pair<std::string, Outcome>> tokens;
     for (const TokenCase& testCase : TOKEN_CASES) tokens.emplace_back(testCase.token, testCase.as64);
@@ -180,9 +181,13 @@ TEST_F(ChannelTest, TokensReadInPlaceStopOnTheBlankBehindThem) {
     tokens.emplace_back("-9223372036854775809", INVALID_NUMBER);
     tokens.emplace_back("12345678-", INVALID_NUMBER);
     tokens.emplace_back("1234567x", INVALID_NUMBER);
+    tokens.emplace_back("123456789012x", INVALID_NUMBER);
+    tokens.emplace_back("-123456789012345", Value(-123456789012345));
+    tokens.emplace_back("999999999999999", Value(999999999999999));
     for (const auto& [token, expected] : tokens) {
         for (const char blank : {' ', '\r', '\n', '\t', '\0', '\x1a'}) {
-            for (const size_t before : {0, 1, 7}) {
+            // Far enough in for sixteen bytes ahead of the token's end to lie in the buffer, or not.
+            for (const size_t before : {0, 1, 7, 20, 100}) {
                 for (const size_t after : {0, 3, 40}) {
                     SCOPED_TRACE("token \"" + token + "\", blank " + std::to_string(blank) + ", " +
                                  std::to_string(before) + " blanks before, " + std::to_string(after) + " bytes after");
