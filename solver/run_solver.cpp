@@ -72,10 +72,7 @@ void RunSolver() {
     for (store.slotIndex = store.valueCount; store.slotIndex >= 1; --store.slotIndex) {
         ReadInt64Token(store.fileChannel, store.slots[store.slotIndex]);
         CheckIo();
-        // The channel found again through the global record: that load is
-        // the first instruction behind the check, so a stop there names this
-        // line rather than the inlined step.
-        FinishRead(solverStore.fileChannel);
+        FinishRead(store.fileChannel);
         CheckIo();
     }
     CloseChannel(store.fileChannel);
