@@ -48,5 +48,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS binutils)
 # `make package_source`: the sources without build trees or version control.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/build/" "/\\.git" "\\.swp$")
+set(CPACK_SOURCE_IGNORE_FILES "/build/" "/\\\\.git" "\\\\.swp$")
 include(CPack)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake make binutils libgtest-dev libgmock-dev clang libclang-rt-14-dev)
 # Installing and packaging: the manual page checks, `man`, and `cpack -G DEB` (dpkg-shlibdeps).
-packages+=(groff-base mandoc man-db dpkg-dev)
+packages+=(groff-base mandoc man-db dpkg-dev file)
 # Windows builds (MinGW-w64) and their tests under Wine.
 packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64)
 if [[ "${1:-}" == "--bench" ]]; then packages+=(libbenchmark-dev valgrind); fi
