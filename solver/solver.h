@@ -64,6 +64,11 @@ int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch);
 // Gives the number of combinations made before the heap took over, or 0.
 int32_t MergeBySorting(SolverStore& store, SortScratch& scratch, int64_t moveBudget);
 
+// The merge phase for valueCount >= 2 values in slots 1..valueCount when
+// they are non-negative, small and close together; leaves in totalCost what
+// MergeValues leaves. False, and nothing changed, for any other values.
+bool MergeRunsOfValues(SolverStore& store, SortScratch& scratch);
+
 // The whole run: input, merge and output, each I/O step checked.
 void RunSolver();
 

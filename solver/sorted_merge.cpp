@@ -70,6 +70,7 @@ int32_t MergeBySorting(SolverStore& store, SortScratch& scratch, int64_t moveBud
         MergeValues(store);
         return 0;
     }
+    if (MergeRunsOfValues(store, scratch)) return 0;
     int64_t* sorted = SortValues(store.slots + 1, count, scratch);
 
     // sorted[0..tail) past head holds the queued sums, sorted[next..count)

@@ -162,6 +162,60 @@ TEST_F(SortedMerge, FullStoreOfEachKind) {
     ExpectSameTotal(ascending, "full store, descending");
 }
 
+// The merge over value runs, called alone: it must take every multiset of
+// small, close, non-negative values and give the heap's total, and leave
+// every other multiset to the sorted merge untouched.
+TEST_F(SortedMerge, RunsOfEqualValuesCombineInBulk) {
+    auto runsTotal = [&](const std::vector<int64_t>& values, bool& taken) {
+        *store = {};
+        store->valueCount = static_cast<int32_t>(values.size());
+        std::copy(values.begin(), values.end(), store->slots + 1);
+        store->totalCost = 12345;
+        taken = MergeRunsOfValues(*store, sortScratch);
+        return store->totalCost;
+    };
+    auto expectTaken = [&](const std::vector<int64_t>& values, const char* what) {
+        bool taken = false;
+        const int64_t total = runsTotal(values, taken);
+        ASSERT_TRUE(taken) << what << ", " << values.size() << " values";
+        ASSERT_EQ(total, HeapTotal(values)) << what << ", " << values.size() << " values";
+    };
+    std::mt19937_64 random(46);
+    const int64_t limit = int64_t{1} << 46;
+    const int64_t widest = (int64_t{1} << SORT_RADIX_BITS) - 1;
+    for (int round = 0; round < 2000; ++round) {
+        // Few distinct values, so heads tie often, among values and sums.
+        const int64_t base = round % 4 == 0 ? limit - 1 - widest : static_cast<int64_t>(random() % 4);
+        const int64_t width = round % 3 == 0 ? 2 : (round % 3 == 1 ? 9 : widest);
+        std::vector<int64_t> values;
+        const int64_t distinct = 1 + static_cast<int64_t>(random() % 6);
+        for (int64_t d = 0; d < distinct; ++d) {
+            const int64_t value = base + static_cast<int64_t>(random() % static_cast<uint64_t>(width + 1));
+            values.insert(values.end(), random() % 6, value);
+        }
+        if (values.size() < 2) values.assign(2 + random() % 3, base);
+        std::shuffle(values.begin(), values.end(), random);
+        expectTaken(values, "few distinct values");
+    }
+    for (const int64_t value : {int64_t{0}, int64_t{1}, int64_t{7}, limit - 1}) {
+        for (const size_t count : {size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{1000}, size_t{HEAP_CAPACITY}}) {
+            expectTaken(std::vector<int64_t>(count, value), "all equal");
+        }
+    }
+    expectTaken(RandomValues(random, HEAP_CAPACITY, 0, 999), "full store, small values");
+    expectTaken(RandomValues(random, HEAP_CAPACITY, limit - 1 - widest, limit - 1), "full store, near the limit");
+    expectTaken(RandomValues(random, HEAP_CAPACITY, 0, 3), "full store, zeros to threes");
+
+    const std::vector<std::vector<int64_t>> refused = {
+        {0, -1, 0}, {5, 5, INT64_MIN}, {limit, 0, 0}, {INT64_MAX, 1, 1}, {0, widest + 1, 3}, {3, 0, widest + 1},
+    };
+    for (const auto& values : refused) {
+        bool taken = true;
+        EXPECT_EQ(runsTotal(values, taken), 12345);
+        EXPECT_FALSE(taken) << values[0] << " " << values[1] << " " << values[2];
+    }
+}
+
 // The sort alone, against the library's, where its ways part: one digit or
 // several, digits the same in every value, input in order either way.
 TEST(SortValues, OrdersLikeTheLibrarySort) {
