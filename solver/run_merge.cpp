@@ -16,16 +16,19 @@ namespace {
 constexpr int64_t RUN_VALUE_LIMIT = int64_t{1} << 46;
 static_assert(RUN_VALUE_LIMIT <= INT64_MAX / HEAP_CAPACITY);
 
-// One counter per value: the spread fits one sort digit.
-constexpr uint64_t RUN_SPREAD_LIMIT = uint64_t{1} << SORT_RADIX_BITS;
+// One counter per value, in a window of values around the first one: the
+// values are counted in the one pass that checks them.
+constexpr uint64_t RUN_WINDOW = uint64_t{1} << SORT_RADIX_BITS;
+static_assert(RUN_WINDOW <= static_cast<uint64_t>(RUN_VALUE_LIMIT));
 
-// The runs left: values by their distance from the smallest one, counts in
-// counts[bucket]; sums in sumValues/sumCounts[head..tail), ascending.
+// The runs left: values by their distance from the window's base, counts in
+// counts[bucket], valuesLeft of them in all; sums in
+// sumValues/sumCounts[head..tail), ascending.
 struct Runs {
     uint32_t* counts;
     uint32_t bucket;
-    uint32_t lastBucket;
-    int64_t smallest;
+    int32_t valuesLeft;
+    int64_t base;
     int64_t* sumValues;
     int64_t* sumCounts;
     int32_t head;
@@ -33,9 +36,10 @@ struct Runs {
 
     // The value head, past buckets already emptied; false when none is left.
     bool ValueHead(int64_t& value) {
-        while (bucket <= lastBucket && counts[bucket] == 0) ++bucket;
-        value = smallest + static_cast<int64_t>(bucket);
-        return bucket <= lastBucket;
+        if (valuesLeft == 0) return false;
+        while (counts[bucket] == 0) ++bucket;
+        value = base + static_cast<int64_t>(bucket);
+        return true;
     }
 
     // Whether the value head is taken before the sum head: on a tie either
@@ -49,7 +53,8 @@ struct Runs {
     int64_t TakeOne() {
         if (ValueFirst()) {
             --counts[bucket];
-            return smallest + static_cast<int64_t>(bucket);
+            --valuesLeft;
+            return base + static_cast<int64_t>(bucket);
         }
         const int64_t sum = sumValues[head];
         if (--sumCounts[head] == 0) ++head;
@@ -73,24 +78,31 @@ struct Runs {
 bool MergeRunsOfValues(SolverStore& store, SortScratch& scratch) {
     const int32_t count = store.valueCount;
     const int64_t* values = store.slots + 1;
-    int64_t smallest = values[0];
-    int64_t largest = values[0];
-    for (int32_t i = 0; i < count; ++i) {
-        const int64_t value = values[i];
-        // Unsigned: a negative value is out as well.
-        if (static_cast<uint64_t>(value) >= static_cast<uint64_t>(RUN_VALUE_LIMIT)) return false;
-        smallest = value < smallest ? value : smallest;
-        largest = value > largest ? value : largest;
-        if (static_cast<uint64_t>(largest - smallest) >= RUN_SPREAD_LIMIT) return false;
+    // The window starts up to half its width below the first value, at 0
+    // at the lowest, and ends at RUN_VALUE_LIMIT at the highest: one
+    // unsigned comparison then also turns away negative and large values.
+    const int64_t first = values[0];
+    if (static_cast<uint64_t>(first) >= static_cast<uint64_t>(RUN_VALUE_LIMIT)) return false;
+    int64_t base = first < static_cast<int64_t>(RUN_WINDOW / 2) ? 0 : first - static_cast<int64_t>(RUN_WINDOW / 2);
+    if (base > RUN_VALUE_LIMIT - static_cast<int64_t>(RUN_WINDOW)) base = RUN_VALUE_LIMIT - static_cast<int64_t>(RUN_WINDOW);
+    const auto inWindow = [base](int64_t value) {
+        return static_cast<uint64_t>(value) - static_cast<uint64_t>(base) < RUN_WINDOW;
+    };
+    // Values far apart mostly show it in the first few, before the
+    // counters are cleared.
+    for (int32_t i = 1; i < count && i < 16; ++i) {
+        if (!inWindow(values[i])) return false;
     }
-    const uint32_t lastBucket = static_cast<uint32_t>(largest - smallest);
     uint32_t* counts = scratch.counts[0];
-    std::memset(counts, 0, sizeof(uint32_t) * (lastBucket + 1));
-    for (int32_t i = 0; i < count; ++i) ++counts[values[i] - smallest];
+    std::memset(counts, 0, sizeof(uint32_t) * RUN_WINDOW);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!inWindow(values[i])) return false;
+        ++counts[static_cast<uint64_t>(values[i]) - static_cast<uint64_t>(base)];
+    }
 
     // The values are counted: their slots hold the sums' counts from here.
     // There are fewer sum runs than combinations, so both fit.
-    Runs runs{counts, 0, lastBucket, smallest, scratch.values, store.slots + 1, 0, 0};
+    Runs runs{counts, 0, count, base, scratch.values, store.slots + 1, 0, 0};
     // The total may wrap where the sums do not: kept unsigned on purpose.
     uint64_t total = 0;
     for (int32_t left = count; left > 1;) {
@@ -109,6 +121,7 @@ bool MergeRunsOfValues(SolverStore& store, SortScratch& scratch) {
             const int64_t pairs = multiplicity / 2;
             if (runs.ValueFirst()) {
                 runs.counts[runs.bucket] -= static_cast<uint32_t>(2 * pairs);
+                runs.valuesLeft -= static_cast<int32_t>(2 * pairs);
             } else if ((runs.sumCounts[runs.head] -= 2 * pairs) == 0) {
                 ++runs.head;
             }

@@ -163,8 +163,8 @@ TEST_F(SortedMerge, FullStoreOfEachKind) {
 }
 
 // The merge over value runs, called alone: it must take every multiset of
-// small, close, non-negative values and give the heap's total, and leave
-// every other multiset to the sorted merge untouched.
+// small non-negative values less than half its window apart and give the
+// heap's total, and leave every multiset it refuses untouched.
 TEST_F(SortedMerge, RunsOfEqualValuesCombineInBulk) {
     auto runsTotal = [&](const std::vector<int64_t>& values, bool& taken) {
         *store = {};
@@ -182,7 +182,7 @@ TEST_F(SortedMerge, RunsOfEqualValuesCombineInBulk) {
     };
     std::mt19937_64 random(46);
     const int64_t limit = int64_t{1} << 46;
-    const int64_t widest = (int64_t{1} << SORT_RADIX_BITS) - 1;
+    const int64_t widest = (int64_t{1} << (SORT_RADIX_BITS - 1)) - 1;
     for (int round = 0; round < 2000; ++round) {
         // Few distinct values, so heads tie often, among values and sums.
         const int64_t base = round % 4 == 0 ? limit - 1 - widest : static_cast<int64_t>(random() % 4);
@@ -206,8 +206,19 @@ TEST_F(SortedMerge, RunsOfEqualValuesCombineInBulk) {
     expectTaken(RandomValues(random, HEAP_CAPACITY, limit - 1 - widest, limit - 1), "full store, near the limit");
     expectTaken(RandomValues(random, HEAP_CAPACITY, 0, 3), "full store, zeros to threes");
 
+    // Wider spreads: taken or not, by where the first value lies.
+    for (int round = 0; round < 300; ++round) {
+        std::vector<int64_t> values = RandomValues(random, 2 + random() % 40, 0, 4 * widest);
+        bool taken = false;
+        const int64_t total = runsTotal(values, taken);
+        ASSERT_EQ(total, taken ? HeapTotal(values) : 12345) << "wider spread";
+    }
+
+    std::vector<int64_t> farAtTheEnd(40, 5);
+    farAtTheEnd.back() = 5 + 4 * widest;
     const std::vector<std::vector<int64_t>> refused = {
-        {0, -1, 0}, {5, 5, INT64_MIN}, {limit, 0, 0}, {INT64_MAX, 1, 1}, {0, widest + 1, 3}, {3, 0, widest + 1},
+        {0, -1, 0}, {5, 5, INT64_MIN}, {limit, 0, 0}, {INT64_MAX, 1, 1}, {0, 4 * widest, 3}, {3, 0, 4 * widest},
+        {limit - 1, 0, limit - 1}, farAtTheEnd,
     };
     for (const auto& values : refused) {
         bool taken = true;
