@@ -83,8 +83,10 @@ bool MergeRunsOfValues(SolverStore& store, SortScratch& scratch) {
     // unsigned comparison then also turns away negative and large values.
     const int64_t first = values[0];
     if (static_cast<uint64_t>(first) >= static_cast<uint64_t>(RUN_VALUE_LIMIT)) return false;
-    int64_t base = first < static_cast<int64_t>(RUN_WINDOW / 2) ? 0 : first - static_cast<int64_t>(RUN_WINDOW / 2);
-    if (base > RUN_VALUE_LIMIT - static_cast<int64_t>(RUN_WINDOW)) base = RUN_VALUE_LIMIT - static_cast<int64_t>(RUN_WINDOW);
+    constexpr int64_t HALF_WINDOW = static_cast<int64_t>(RUN_WINDOW / 2);
+    constexpr int64_t LAST_BASE = RUN_VALUE_LIMIT - static_cast<int64_t>(RUN_WINDOW);
+    int64_t base = first < HALF_WINDOW ? 0 : first - HALF_WINDOW;
+    base = base < LAST_BASE ? base : LAST_BASE;
     const auto inWindow = [base](int64_t value) {
         return static_cast<uint64_t>(value) - static_cast<uint64_t>(base) < RUN_WINDOW;
     };
