@@ -70,6 +70,7 @@ export WINEDEBUG=-all KORVANE_WINE_START_SECONDS=${KORVANE_WINE_START_SECONDS:-9
 started=\$(date +%s)
 $source_dir/$suite --gtest_filter='${KORVANE_QEMU_FILTER:-*}'
 echo "korvane-qemu-status \$? after \$((\$(date +%s) - started)) s"
+wineserver -w
 umount \$WINEPREFIX
 sync
 echo o >/proc/sysrq-trigger
