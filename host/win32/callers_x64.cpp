@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "host/host.h"
+#include "host/win32/fault_context.h"
 #include "host/win32/faults.h"
 
 namespace korvane {
@@ -13,13 +14,6 @@ namespace {
 // Enough for the frames of the stop itself between the walk and the
 // routine that stopped.
 constexpr int MAX_STEPS_TO_LOCATION = 64;
-
-// The thread's own record, whose first part names its stack's bounds.
-const NT_TIB* ThreadBlock() {
-    const NT_TIB* tib;
-    asm("mov %%gs:0x30, %0" : "=r"(tib));
-    return tib;
-}
 
 // Between the lowest page the stack has reached and its top, every byte
 // can be read.

@@ -18,6 +18,13 @@ constexpr WORD X87_FLAGS = 0x80FF;  // exception flags, stack fault, summary, bu
 inline uintptr_t NoFloatFlags(uintptr_t mxcsr) { return (mxcsr | MXCSR_MASK_ALL) & ~uintptr_t{MXCSR_FLAGS}; }
 
 #if defined(_WIN64)
+// The thread's own record, whose first part names its stack's bounds.
+inline const NT_TIB* ThreadBlock() {
+    const NT_TIB* tib;
+    asm("mov %%gs:0x30, %0" : "=r"(tib));
+    return tib;
+}
+
 inline uintptr_t InstructionPointer(const CONTEXT& context) { return context.Rip; }
 inline void SetInstructionPointer(CONTEXT& context, uintptr_t at) { context.Rip = at; }
 inline void SetStackPointer(CONTEXT& context, uintptr_t at) { context.Rsp = at; }
@@ -31,6 +38,12 @@ inline void ClearFloatExceptions(CONTEXT& context) {
     context.FltSave.StatusWord &= static_cast<WORD>(~X87_FLAGS);
 }
 #else
+inline const NT_TIB* ThreadBlock() {
+    const NT_TIB* tib;
+    asm("mov %%fs:0x18, %0" : "=r"(tib));
+    return tib;
+}
+
 inline uintptr_t InstructionPointer(const CONTEXT& context) { return context.Eip; }
 inline void SetInstructionPointer(CONTEXT& context, uintptr_t at) { context.Eip = at; }
 inline void SetStackPointer(CONTEXT& context, uintptr_t at) { context.Esp = at; }

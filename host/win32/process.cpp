@@ -1,6 +1,7 @@
 // The process services of the Windows host: standard handles, exit, and
 // where the image and the stack lie.
 #include "host/host.h"
+#include "host/win32/fault_context.h"
 #include "host/win32/handles.h"
 #include "host/win32/win32_calls.h"
 
@@ -35,14 +36,16 @@ uintptr_t HostImageLoadBias() {
     return reinterpret_cast<uintptr_t>(image) - static_cast<uintptr_t>(nt->OptionalHeader.ImageBase);
 }
 
-// The stack is one reservation: from here down to its base is how far it
-// may still grow.
+// The stack is one reservation: from its top, which the thread's own record
+// names, down to its base. Measured from a frame of the caller's instead, the
+// walk's lower bound would sit above the stack's last pages by that frame's
+// size, and a stack overflow's report would lose every caller.
 uintptr_t HostStackReserve() {
     volatile uint8_t here = 0;
     MEMORY_BASIC_INFORMATION region = {};
     const void* at = const_cast<const uint8_t*>(&here);
     if (win32Calls.virtualQuery(at, &region, sizeof region) == 0) return 0;
-    return reinterpret_cast<uintptr_t>(at) - reinterpret_cast<uintptr_t>(region.AllocationBase);
+    return reinterpret_cast<uintptr_t>(ThreadBlock()->StackBase) - reinterpret_cast<uintptr_t>(region.AllocationBase);
 }
 
 }  // namespace korvane

@@ -16,6 +16,14 @@
 // around the very instruction that faults; a fence at either end holds it.
 #define FRAME_FENCE() asm volatile("" : : "r"(__builtin_frame_address(0)) : "memory")
 
+// An x87 exception waits for the unit's next instruction; this one is still
+// in the faulting routine's frame.
+#if defined(__i386__)
+#define RAISE_PENDING_FLOAT() asm volatile("fwait" : : : "memory")
+#else
+#define RAISE_PENDING_FLOAT()
+#endif
+
 namespace korvane::probe {
 namespace {
 
@@ -42,12 +50,20 @@ volatile int endlessDepth = -1;
 
 void NotAvailable() { ExitProcess(NOT_AVAILABLE_STATUS); }
 
-// SSE arithmetic raises the exception whose mask bit is cleared.
+// The arithmetic raises the exception whose mask bit is cleared. The 32-bit
+// build computes doubles on the x87 unit, whose control word holds the same
+// masks seven bits lower.
 void Unmask(uint32_t mask) {
     uint32_t mxcsr;
     asm volatile("stmxcsr %0" : "=m"(mxcsr));
     mxcsr &= ~mask;
     asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+#if defined(__i386__)
+    uint16_t control;
+    asm volatile("fnstcw %0" : "=m"(control));
+    control &= static_cast<uint16_t>(~(mask >> 7));
+    asm volatile("fldcw %0" : : "m"(control));
+#endif
 }
 
 KEEP_FAULT BOOL WINAPI FaultingWrite(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) {
@@ -125,6 +141,7 @@ KEEP_FAULT void FloatDivideByZero() {
     FRAME_FENCE();
     Unmask(MXCSR_DIVIDE_BY_ZERO_MASK);
     floatSink = floatOne / floatZero;
+    RAISE_PENDING_FLOAT();
     FRAME_FENCE();
 }
 
@@ -132,6 +149,7 @@ KEEP_FAULT void FloatOverflow() {
     FRAME_FENCE();
     Unmask(MXCSR_OVERFLOW_MASK);
     floatSink = floatHuge * floatHuge;
+    RAISE_PENDING_FLOAT();
     FRAME_FENCE();
 }
 
@@ -139,6 +157,7 @@ KEEP_FAULT void FloatUnderflow() {
     FRAME_FENCE();
     Unmask(MXCSR_UNDERFLOW_MASK);
     floatSink = floatTiny * floatTiny;
+    RAISE_PENDING_FLOAT();
     FRAME_FENCE();
 }
 
@@ -146,6 +165,7 @@ KEEP_FAULT void FloatInvalid() {
     FRAME_FENCE();
     Unmask(MXCSR_INVALID_MASK);
     floatSink = floatZero / floatZero;
+    RAISE_PENDING_FLOAT();
     FRAME_FENCE();
 }
 
@@ -153,6 +173,7 @@ KEEP_FAULT void FloatInexact() {
     FRAME_FENCE();
     Unmask(MXCSR_INEXACT_MASK);
     floatSink = floatOne / floatThree;
+    RAISE_PENDING_FLOAT();
     FRAME_FENCE();
 }
 

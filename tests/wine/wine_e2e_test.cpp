@@ -234,7 +234,7 @@ TEST_P(FaultUnderWine, ReportsTheFaultingInstructionAndItsCallers) {
     EXPECT_EQ(result.err, "");
     ASSERT_TRUE(IsReport(result.out, static_cast<unsigned>(result.exitStatus)));
     const std::vector<std::string> lines = CrLfLines(result.out);
-    ASSERT_GE(lines.size(), 4u);
+    ASSERT_GE(lines.size(), 4u) << result.out;
     EXPECT_TRUE(Names(WindowsProbe(), lines[0], GetParam().faultingFunction)) << lines[0];
     EXPECT_TRUE(Names(WindowsProbe(), lines[2], GetParam().firstCaller)) << lines[2];
     // The stack overflow's chain is longer than the walk goes.

@@ -12,10 +12,18 @@
 namespace korvane::test {
 namespace {
 
-constexpr int ANCHOR_POLLS = 600;
+constexpr int START_SECONDS = 60;
+constexpr int POLLS_PER_SECOND = 10;
 std::string anchorDir;
-constexpr const char* WINE_DID_NOT_START = "Wine failed to start a program within 60 s";
-constexpr useconds_t ANCHOR_POLL_US = 100 * 1000;
+constexpr useconds_t ANCHOR_POLL_US = 1000 * 1000 / POLLS_PER_SECOND;
+
+// KORVANE_WINE_START_SECONDS lengthens the wait for Wine's first program,
+// for an emulated machine where Wine starts in minutes rather than seconds.
+int StartSeconds() {
+    const char* chosen = std::getenv("KORVANE_WINE_START_SECONDS");
+    const int seconds = chosen != nullptr ? std::atoi(chosen) : 0;
+    return seconds > 0 ? seconds : START_SECONDS;
+}
 
 bool IsFile(const std::string& path) {
     struct stat status;
@@ -50,11 +58,11 @@ std::string PrepareWine() {
                  WINE + "' '" + WindowsProbe() + "' hold anchor.txt </dev/null >held.txt 2>/dev/null &")
                     .c_str());
     std::atexit([] { WriteWholeFile(anchorDir + "/release.flag", ""); });
-    for (int poll = 0; poll < ANCHOR_POLLS; ++poll) {
+    for (int poll = 0; poll < StartSeconds() * POLLS_PER_SECOND; ++poll) {
         if (FileExists(anchor + "/held.txt") && ReadWholeFile(anchor + "/held.txt") == "held\n") return "";
         usleep(ANCHOR_POLL_US);
     }
-    return WINE_DID_NOT_START;
+    return "Wine failed to start a program within " + std::to_string(StartSeconds()) + " s";
 }
 
 }  // namespace
