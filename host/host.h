@@ -69,6 +69,9 @@ uintptr_t HostImageLoadBias();
 // How far below its top the process stack may grow, in bytes.
 uintptr_t HostStackReserve();
 
+// The large page a host backs a range with, where it has them.
+inline constexpr uintptr_t LARGE_PAGE_SIZE = uintptr_t{2} << 20;
+
 // Asks for the untouched range [begin, begin + bytes) to be backed by large
 // pages where the host has them. A hint with no outcome: a host without
 // them does nothing.

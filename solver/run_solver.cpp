@@ -37,7 +37,6 @@ void MergeValues(SolverStore& store) {
 // ones, each a fault and a cleared page. The boundary is found inside a
 // static arena twice that size, wherever the image is loaded; the arena's
 // pages outside the record are never touched.
-constexpr uintptr_t LARGE_PAGE_SIZE = uintptr_t{2} << 20;
 
 struct SolverMemory {
     SolverStore store;

@@ -8,11 +8,6 @@
 #include "host/posix/syscalls.h"
 
 namespace korvane {
-namespace {
-
-constexpr uintptr_t LARGE_PAGE_SIZE = uintptr_t{2} << 20;
-
-}  // namespace
 
 void HostPreferLargePages(void* begin, uintptr_t bytes) {
 #ifdef MADV_HUGEPAGE
