@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on a Debian 12 machine, when it is
-# missing. Runs apt-get as root (directly or through sudo).
+# Installs what a purpose needs on a Debian 12 machine, when it is missing.
+# Runs apt-get as root (directly or through sudo).
+#   deps.sh run     the compiler and CMake: enough to build and run korvane
+#   deps.sh test    what the test command needs (the default)
+#   deps.sh bench   what the benchmarks need
 set -euo pipefail
 
-packages=(g++ cmake make binutils libgtest-dev libgmock-dev clang libclang-rt-14-dev)
-# Installing and packaging: the manual page checks, `man`, and `cpack -G DEB` (dpkg-shlibdeps).
-packages+=(groff-base mandoc man-db dpkg-dev file)
-# Windows builds (MinGW-w64) and their tests under Wine.
-packages+=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64)
-if [[ "${1:-}" == "--bench" ]]; then packages+=(libbenchmark-dev valgrind); fi
+purpose=${1:-test}
+run_packages=(g++ cmake make binutils)
+test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev clang libclang-rt-14-dev
+  # Installing and packaging: the manual page checks, `man`, and `cpack -G DEB` (dpkg-shlibdeps).
+  groff-base mandoc man-db dpkg-dev file
+  # Windows builds (MinGW-w64) and their tests under Wine.
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64)
+bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind python3)
+
+case "$purpose" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  bench) packages=("${bench_packages[@]}") ;;
+  *) echo "usage: deps.sh [run|test|bench]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,33 +1,28 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the optimised build, then the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each
-# fuzz target.
+# Builds and runs every test: the Windows builds (their host tests under
+# Wine), the optimised build, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short run of each fuzz target. Each
+# build is one CMake workflow (configure, build, test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-jobs=$(nproc)
+bash scripts/deps.sh test
+
+# Parallel builds and tests: CTest and the build tools read these.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 # The Windows builds first: the release suite runs korvane.exe under Wine.
-windows=0
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; then
-  windows=1
-  for preset in windows-x64 windows-x86; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$jobs"
-  done
+  cmake --workflow --preset windows-x86
+  if command -v wine >/dev/null; then
+    cmake --workflow --preset windows-x64
+  else
+    cmake --preset windows-x64 >/dev/null && cmake --build --preset windows-x64
+  fi
 fi
 
 for preset in release sanitize; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  cmake --workflow --preset "$preset"
 done
 
-# The Windows host's unit tests, under Wine.
-if [[ $windows -eq 1 ]] && command -v wine >/dev/null; then
-  ctest --preset windows-x64
-fi
-
-if [[ -x scripts/fuzz.sh ]]; then
-  bash scripts/fuzz.sh --brief
-fi
+bash scripts/fuzz.sh --brief
