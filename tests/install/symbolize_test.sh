@@ -54,7 +54,7 @@ Case_check_stop() {
   ExpectPlace location "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
   [[ "${lines[1]}" =~ $SYMBOLIZED ]] &&
     ExpectMatch "the line before the check" OpenForReading "$(sed -n "$((BASH_REMATCH[3] - 1))p" "${BASH_REMATCH[2]}")"
-  ExpectPlace caller "${lines[2]}" "korvane::ProgramEntry()" runtime/program_entry.cpp .
+  ExpectPlace caller "${lines[2]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
   ExpectEq "empty last line" "" "${lines[3]}"
 }
 
@@ -67,7 +67,7 @@ Case_fault() {
   ExpectMatch headline '^Runtime error 216 at ' "${lines[0]}"
   ExpectPlace location "${lines[1]}" WriteThroughNull tests/runtime/probe/probe_faults.cpp '\*nullTarget = 1'
   ExpectPlace caller "${lines[2]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp 'WriteThroughNull\(\)'
-  ExpectPlace entry "${lines[3]}" "korvane::ProgramEntry()" runtime/program_entry.cpp .
+  ExpectPlace entry "${lines[3]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
 }
 
 # A division by zero under nested calls: each caller's line is its call.
@@ -80,7 +80,7 @@ Case_deep_walk() {
     ExpectPlace "caller $i" "${lines[i]}" "Nest(int)" tests/runtime/probe/probe_faults.cpp 'Nest\(depth - 1\)'
   done
   ExpectPlace solver "${lines[4]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp 'Nest\('
-  ExpectPlace entry "${lines[5]}" "korvane::ProgramEntry()" runtime/program_entry.cpp .
+  ExpectPlace entry "${lines[5]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
 }
 
 # The longest report: 257 caller lines, all named, in one short run.
@@ -117,7 +117,7 @@ Case_unresolvable() {
   Symbolize
   ExpectEq status 0 "$status"
   ExpectEq location '  $7FFFFFF0  ??' "${lines[1]}"
-  ExpectPlace caller "${lines[2]}" "korvane::ProgramEntry()" runtime/program_entry.cpp .
+  ExpectPlace caller "${lines[2]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
 }
 
 # A report that no address of the program explains: another build.

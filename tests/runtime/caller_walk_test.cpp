@@ -109,7 +109,7 @@ std::string ExpectedLines(const WalkCase& walkCase) {
 
 TEST_P(CallerWalk, WritesOneLinePerRecordWithinItsLimits) {
     BindOutput(GetParam().onConsole);
-    WalkCallerFrames(channel, LayOut(GetParam()));
+    WalkCallerRecords(channel, LayOut(GetParam()));
     EXPECT_EQ(Written(), ExpectedLines(GetParam()));
     EXPECT_EQ(PendingIoCode, 0);
 }
@@ -132,8 +132,8 @@ TEST_F(FileChannelTest, UnreadableRecordEndsTheWalk) {
     processLayout.stackHigh = base + 2 * page;
 
     HostCatchFaults(DeclineEveryFault, nullptr, {nullptr, 0, 0});
-    WalkCallerFrames(channel, reinterpret_cast<const void*>(base + page));
-    WalkCallerFrames(channel, reinterpret_cast<const void*>(base));
+    WalkCallerRecords(channel, reinterpret_cast<const void*>(base + page));
+    WalkCallerRecords(channel, reinterpret_cast<const void*>(base));
     HostReleaseFaults();
     WriteLineEnd(channel);
     munmap(mapping, 2 * page);
