@@ -58,6 +58,43 @@ Case_check_stop() {
   ExpectEq "empty last line" "" "${lines[3]}"
 }
 
+# Stops from checks whose numbers faults have too: the code at the location,
+# not the number, says that each is a stop, located at its check.
+Case_shared_number_stops() {
+  mkdir -p "$scratch/run"
+  echo 100001 >"$scratch/run/korvane.in"
+  Report "$KORVANE"
+  Symbolize
+  ExpectEq "capacity: status" 0 "$status"
+  ExpectMatch "capacity: headline" '^Runtime error 201 at ' "${lines[0]}"
+  ExpectPlace "capacity: location" "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp \
+    'StopRunAtCaller\(RANGE_CHECK_ERROR\)'
+
+  # A link whose target's name is longer than a file name may be: the open
+  # fails with "file name too long".
+  rm -f "$scratch/run/korvane.in"
+  ln -s "$(printf 'n%.0s' {1..300})" "$scratch/run/korvane.in"
+  Report "$KORVANE"
+  Symbolize
+  ExpectEq "name too long: status" 0 "$status"
+  ExpectMatch "name too long: headline" '^Runtime error 206 at ' "${lines[0]}"
+  ExpectPlace "name too long: location" "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
+  [[ "${lines[1]}" =~ $SYMBOLIZED ]] &&
+    ExpectMatch "name too long: the line before the check" OpenForReading \
+      "$(sed -n "$((BASH_REMATCH[3] - 1))p" "${BASH_REMATCH[2]}")"
+
+  # The same numbers from the probe: a stop, and a fault (an underflow).
+  Report "$KORVANE_PROBE" stop 201
+  Symbolize -e "$KORVANE_PROBE"
+  ExpectPlace "probe stop 201: location" "${lines[1]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp \
+    'StopRunAtCaller\(number\)'
+  Report "$KORVANE_PROBE" float-underflow
+  Symbolize -e "$KORVANE_PROBE"
+  ExpectMatch "probe underflow: headline" '^Runtime error 206 at ' "${lines[0]}"
+  ExpectPlace "probe underflow: location" "${lines[1]}" FloatUnderflow tests/runtime/probe/probe_faults.cpp \
+    'floatTiny \* floatTiny'
+}
+
 # A fault: its location is the faulting statement itself.
 Case_fault() {
   Report "$KORVANE_PROBE" null

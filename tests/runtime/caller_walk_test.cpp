@@ -56,12 +56,13 @@ const WalkCase WALK_CASES[] = {
     {"LinkOutsideTheStackEnds", {{OUTSIDE_LINK, 0x2000}}, 0, false, 1},
     {"LinkToARecordReachingPastTheTopEnds", {{1, 0x2000}, {STRADDLING_LINK, 0x2001}}, 0, false, 2},
     {"StartAtARecordReachingPastTheTopWritesNothing", Upwards(2), STRADDLING_LINK, false, 0},
-    {"ConsoleTakesNine", Upwards(300), 0, true, 9},
-    {"ConsoleTakesAShortChainWhole", Upwards(8), 0, true, 8},
-    {"ConsoleChainOfNine", Upwards(9), 0, true, 9},
-    {"FileTakes257", Upwards(300), 0, false, 257},
-    {"FileChainOf257", Upwards(257), 0, false, 257},
-    {"FileChainOf256", Upwards(256), 0, false, 256},
+    // The limits count the records after the first line: one line more.
+    {"ConsoleCutsALongChain", Upwards(300), 0, true, CONSOLE_WALK_LIMIT + 1},
+    {"ConsoleTakesAChainAtTheLimitWhole", Upwards(CONSOLE_WALK_LIMIT), 0, true, CONSOLE_WALK_LIMIT},
+    {"ConsoleChainOneAboveTheLimit", Upwards(CONSOLE_WALK_LIMIT + 1), 0, true, CONSOLE_WALK_LIMIT + 1},
+    {"FileCutsALongChain", Upwards(300), 0, false, WALK_LIMIT + 1},
+    {"FileChainOneAboveTheLimit", Upwards(WALK_LIMIT + 1), 0, false, WALK_LIMIT + 1},
+    {"FileChainAtTheLimit", Upwards(WALK_LIMIT), 0, false, WALK_LIMIT},
 };
 
 class CallerWalk : public FileChannelTest, public ::testing::WithParamInterface<WalkCase> {
