@@ -30,9 +30,9 @@ void ResumeAfterFault() {
     // The host entered here as though the faulting instruction had made a
     // call, with the fault's frame pointer: this routine's own frame record
     // links to the frame record current at the fault.
-    const void* faultFrame = *static_cast<const void* const*>(__builtin_frame_address(0));
+    const void* faultRecord = *static_cast<const void* const*>(__builtin_frame_address(0));
     const PendingFault fault = PendingFaults.entries[--PendingFaults.count];
-    StopWithRuntimeError(fault.number, fault.address, faultFrame);
+    StopWithRuntimeError(fault.number, fault.address, faultRecord);
 }
 
 }  // namespace korvane

@@ -14,7 +14,7 @@ void ProgramEntry(void (*body)()) {
     ConsoleProgram = true;
 
     // A stop after a fault runs here, at the top of the stack above the
-    // body's frames: the stack below may have run out. One slice for each
+    // body's stack frames: the stack below may have run out. One slice for each
     // fault the filter may take.
     alignas(16) uint8_t resumeArea[RESUME_SLICE_SIZE * MAX_PENDING_FAULTS];
     HostCatchFaults(FaultFilter, ResumeAfterFault, {resumeArea, RESUME_SLICE_SIZE, MAX_PENDING_FAULTS});

@@ -67,8 +67,8 @@ extern const void* StopRecord;   // the frame record the walk of callers begins 
 
 // The five standard channels belong to the run-time frame's contract with
 // any program it runs, even where this program never writes them: they are
-// bound at start-up and written out at the end of every run. The report goes
-// to frameOutput.
+// bound at start-up and written out at the end of every run. frameOutput and
+// frameError are the run-time frame's own: the report goes to frameOutput.
 extern TextChannel standardInput;
 extern TextChannel standardOutput;
 extern TextChannel standardError;
