@@ -7,11 +7,6 @@
 namespace korvane {
 namespace {
 
-// The walk stops once its count passes these, so it writes at most 9 lines
-// to a console and at most 257 elsewhere.
-constexpr int32_t DEVICE_LINE_LIMIT = 8;
-constexpr int32_t LINE_LIMIT = 256;
-
 struct Walk {
     TextChannel* channel;
     int32_t count;
@@ -25,17 +20,17 @@ bool WriteCallerLine(const void* returnAddress, const void* routineStart, void* 
     WriteLineEnd(*walk.channel);
     if (routineStart == reinterpret_cast<const void*>(ProgramEntry)) return false;
     ++walk.count;
-    if (walk.count > DEVICE_LINE_LIMIT && walk.onDevice) return false;
-    return walk.count <= LINE_LIMIT;
+    if (walk.count > CONSOLE_WALK_LIMIT && walk.onDevice) return false;
+    return walk.count <= WALK_LIMIT;
 }
 
 void WalkUnwound(void* context) { HostVisitCallers(StopAddress, WriteCallerLine, context); }
 
 }  // namespace
 
-// The unwinder starts from the place of the stop, which names the frame as
-// well as the frame record would; a fault inside the walk ends the walk.
-void WalkCallerFrames(TextChannel& channel, const void* /*frame*/) {
+// The unwinder starts from the place of the stop, which names the stack
+// frame as well as its frame record would; a fault inside the walk ends the walk.
+void WalkCallerRecords(TextChannel& channel, const void* /*record*/) {
     Walk walk = {&channel, 0, IsCharacterDevice(channel.handle)};
     HostRunGuarded(WalkUnwound, &walk);
 }

@@ -1,28 +1,16 @@
 // Faults become stops: the filter gives each fault its run-time error number
 // and keeps it pending, and the resumed thread stops with it.
+#include "runtime/run_errors.h"
 #include "runtime/runtime.h"
 
 namespace korvane {
 namespace {
 
-uint8_t FaultNumber(FaultKind kind) {
-    switch (kind) {
-        case FaultKind::IntegerDivideByZero:
-        case FaultKind::FloatDivideByZero: return 200;
-        case FaultKind::FloatSubscript: return 201;
-        case FaultKind::StackOverflow: return 202;
-        case FaultKind::FloatOverflow: return 205;
-        case FaultKind::FloatUnderflow: return 206;
-        case FaultKind::FloatInexact:
-        case FaultKind::FloatInvalid: return 207;
-        case FaultKind::IntegerOverflow: return 215;
-        case FaultKind::IllegalInstruction:
-        case FaultKind::AccessViolation: return 216;
-        case FaultKind::PrivilegedInstruction: return 218;
-        case FaultKind::Trap: return 255;
-        case FaultKind::Other: break;
+uint8_t NumberOfFault(FaultKind kind) {
+    for (const FaultNumber& entry : FAULT_NUMBERS) {
+        if (entry.kind == kind) return entry.number;
     }
-    return 217;
+    return FAULT_NUMBERS[FAULT_NUMBER_COUNT - 1].number;
 }
 
 }  // namespace
@@ -34,7 +22,7 @@ uint8_t FaultNumber(FaultKind kind) {
 bool FaultFilter(FaultKind kind, const void* instruction) {
     if (PendingFaults.count >= MAX_PENDING_FAULTS || faultConversions >= MAX_PENDING_FAULTS) return false;
     ++faultConversions;
-    PendingFaults.entries[PendingFaults.count++] = {instruction, FaultNumber(kind)};
+    PendingFaults.entries[PendingFaults.count++] = {instruction, NumberOfFault(kind)};
     return true;
 }
 
@@ -42,9 +30,9 @@ void ResumeAfterFault() {
     // The host entered here as though the faulting instruction had made a
     // call, with the fault's frame pointer: this routine's own frame record
     // links to the frame record current at the fault.
-    const void* faultFrame = *static_cast<const void* const*>(__builtin_frame_address(0));
+    const void* faultRecord = *static_cast<const void* const*>(__builtin_frame_address(0));
     const PendingFault fault = PendingFaults.entries[--PendingFaults.count];
-    StopWithRuntimeError(fault.number, fault.address, faultFrame);
+    StopWithRuntimeError(fault.number, fault.address, faultRecord);
 }
 
 }  // namespace korvane

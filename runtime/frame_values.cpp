@@ -7,7 +7,7 @@ bool ConsoleProgram = false;
 uint32_t ExitStatus = 0;
 uint16_t StopNumber = 0;
 const void* StopAddress = nullptr;
-const void* StopFrame = nullptr;
+const void* StopRecord = nullptr;
 
 TextChannel standardInput;
 TextChannel standardOutput;

@@ -13,17 +13,12 @@ void BindStandardChannel(TextChannel& channel, ChannelMode mode, OsHandle handle
     BindChannel(channel, NO_NAME);
     channel.handle = handle;
     channel.mode = mode;
-    channel.closeRoutine = ReleaseHandle;
-    if (mode == ChannelMode::Reading) {
-        channel.transferRoutine = FillBuffer;
-        return;
-    }
-    channel.transferRoutine = FlushBuffer;
-    // A console shows each line as it ends.
-    if (IsCharacterDevice(handle)) channel.flushRoutine = FlushBuffer;
+    SetHandleRoutines(channel);
 }
 
 void InitRuntime() {
+    // No code is pending while the standard channels are bound.
+    PendingIoCode = 0;
     // A missing handle is used like any other: it shows only as output that
     // never arrives.
     StandardInputHandle = HostStandardHandle(0);
@@ -36,7 +31,6 @@ void InitRuntime() {
         BindStandardChannel(frameOutput, ChannelMode::Writing, StandardOutputHandle);
         BindStandardChannel(frameError, ChannelMode::Writing, StandardErrorHandle);
     }
-    PendingIoCode = 0;
 }
 
 }  // namespace korvane

@@ -1,3 +1,5 @@
+// The korvane program: the run-time frame running the solver.
 #include "runtime/runtime.h"
+#include "solver/solver.h"
 
-int main() { korvane::ProgramEntry(); }
+int main() { korvane::ProgramEntry(korvane::RunSolver); }

@@ -1,7 +1,7 @@
-// The process entry: start-up, one run of the solver, the end.
+// The process entry: start-up, one run of the program's body, the end. The
+// body comes from the program's main; the run-time frame links no program.
 #include "host_entry_call.h"
 #include "runtime/runtime.h"
-#include "solver/solver.h"
 
 namespace korvane {
 namespace {
@@ -10,11 +10,11 @@ constexpr uintptr_t RESUME_SLICE_SIZE = 16 * 1024;
 
 }  // namespace
 
-void ProgramEntry() {
+void ProgramEntry(void (*body)()) {
     ConsoleProgram = true;
 
     // A stop after a fault runs here, at the top of the stack above the
-    // solver's frames: the stack below may have run out. One slice for each
+    // body's stack frames: the stack below may have run out. One slice for each
     // fault the filter may take.
     alignas(16) uint8_t resumeArea[RESUME_SLICE_SIZE * MAX_PENDING_FAULTS];
     HostCatchFaults(FaultFilter, ResumeAfterFault, {resumeArea, RESUME_SLICE_SIZE, MAX_PENDING_FAULTS});
@@ -28,10 +28,10 @@ void ProgramEntry() {
     HostIgnoreBrokenPipes();
     InitRuntime();
 
-    // RunSolver is entered as the host's walk of callers expects: its frame
-    // leads to no caller, and the call sits here, in ProgramEntry, so its
-    // return address names ProgramEntry.
-    CALL_WITH_NULL_FRAME(RunSolver);
+    // The body is entered as the host's walk of callers expects: its frame
+    // record leads to no caller, and the call sits here, in ProgramEntry, so
+    // its return address names ProgramEntry.
+    CALL_WITH_NULL_FRAME(body);
 
     EndRun();
 }

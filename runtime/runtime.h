@@ -1,23 +1,33 @@
-// The run-time frame: process entry, standard channels, the stop on a
-// run-time error with its report, and the exit.
+// The run-time frame: process entry, standard channels, the checks and the
+// stop on a run-time error with its report, and the exit. It knows nothing
+// of the program it runs: the program hands its body to ProgramEntry.
 #pragma once
 
 #include <cstdint>
 
 #include "host/host.h"
+#include "runtime/run_errors.h"
 #include "textio/textio.h"
 
 namespace korvane {
 
-// The process entry: start-up, one run of the solver, then the end.
-[[noreturn]] void ProgramEntry();
+// The process entry: start-up, one run of body, then the end.
+[[noreturn]] void ProgramEntry(void (*body)());
 
 // Standard handles and the five standard channels; PendingIoCode := 0.
 void InitRuntime();
 
 // Ends the run with run-time error number at location (a code address), the
-// caller walk starting at frame (a frame record). Never returns.
-[[noreturn]] void StopWithRuntimeError(uint16_t number, const void* location, const void* frame);
+// caller walk starting at the frame record callerRecord. Never returns.
+[[noreturn]] void StopWithRuntimeError(uint16_t number, const void* location, const void* callerRecord);
+
+// The program's checks. Each stops the run at its caller's place (the return
+// address) with its caller's frame record; the caller must reach them by a
+// real call, never by a tail jump.
+// Returns only when no result code is pending; otherwise stops with it.
+void CheckIo();
+// Stops with number.
+void StopRunAtCaller(uint16_t number);
 
 // Report if a stop was recorded, write out the standard channels, exit.
 [[noreturn]] void EndRun();
@@ -29,8 +39,13 @@ void BindStandardChannel(TextChannel& channel, ChannelMode mode, OsHandle handle
 // per caller, an empty line.
 void WriteStopReport(TextChannel& channel);
 
-// One line per frame record on the chain that begins at frame.
-void WalkCallerFrames(TextChannel& channel, const void* frame);
+// One line per frame record on the chain that begins at record.
+void WalkCallerRecords(TextChannel& channel, const void* record);
+
+// The walk of callers ends once its count of records passes the limit: at
+// most 9 lines to a console, at most 257 elsewhere.
+inline constexpr int32_t CONSOLE_WALK_LIMIT = 8;
+inline constexpr int32_t WALK_LIMIT = 256;
 
 // "  $" and the address's 8 upper-case hexadecimal digits.
 ShortText FormatCodeAddress(const void* address);
@@ -43,13 +58,17 @@ bool FaultFilter(FaultKind kind, const void* instruction);
 // fault's number and address.
 [[noreturn]] void ResumeAfterFault();
 
-// The frame's process-wide values.
+// The run-time frame's process-wide values.
 extern bool ConsoleProgram;
 extern uint32_t ExitStatus;
 extern uint16_t StopNumber;
 extern const void* StopAddress;  // non-null exactly when a stop is recorded
-extern const void* StopFrame;
+extern const void* StopRecord;   // the frame record the walk of callers begins at
 
+// The five standard channels belong to the run-time frame's contract with
+// any program it runs, even where this program never writes them: they are
+// bound at start-up and written out at the end of every run. frameOutput and
+// frameError are the run-time frame's own: the report goes to frameOutput.
 extern TextChannel standardInput;
 extern TextChannel standardOutput;
 extern TextChannel standardError;

@@ -3,10 +3,10 @@
 
 namespace korvane {
 
-void StopWithRuntimeError(uint16_t number, const void* location, const void* frame) {
+void StopWithRuntimeError(uint16_t number, const void* location, const void* callerRecord) {
     StopNumber = number;
     StopAddress = location;
-    StopFrame = frame;
+    StopRecord = callerRecord;
     ExitStatus = number & 0xFFu;
     EndRun();
 }

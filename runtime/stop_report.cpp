@@ -36,7 +36,7 @@ void WriteStopReport(TextChannel& channel) {
     WriteLineEnd(channel);
     WriteText(0, channel, FormatCodeAddress(StopAddress));
     WriteLineEnd(channel);
-    WalkCallerFrames(channel, StopFrame);
+    WalkCallerRecords(channel, StopRecord);
     WriteLineEnd(channel);
 }
 

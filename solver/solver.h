@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/runtime.h"
 #include "textio/textio.h"
 
 namespace korvane {
@@ -71,14 +72,5 @@ bool MergeRunsOfValues(SolverStore& store, SortScratch& scratch);
 
 // The whole run: input, merge and output, each I/O step checked.
 void RunSolver();
-
-// Returns only when no result code is pending; otherwise stops the run at the
-// caller's place in RunSolver.
-void CheckIo();
-
-// Stops the run with number at the caller's place in RunSolver.
-void StopRunAtCaller(uint16_t number);
-
-inline constexpr uint16_t RANGE_CHECK_ERROR = 201;
 
 }  // namespace korvane

@@ -35,16 +35,20 @@ void OpenForWriting(TextChannel& channel) {
 }
 
 void OpenBoundFile(TextChannel& channel) {
-    const bool writing = channel.mode == ChannelMode::Writing;
-    OsOpen(channel, writing ? OsAccess::Write : OsAccess::Read);
+    OsOpen(channel, channel.mode == ChannelMode::Writing ? OsAccess::Write : OsAccess::Read);
+    SetHandleRoutines(channel);
+}
+
+void SetHandleRoutines(TextChannel& channel) {
     channel.closeRoutine = ReleaseHandle;
     channel.flushRoutine = nullptr;
-    if (!writing) {
+    if (channel.mode != ChannelMode::Writing) {
         channel.transferRoutine = FillBuffer;
         return;
     }
     channel.transferRoutine = FlushBuffer;
-    // A console shows each line as it ends.
+    // A console shows each line as it ends. A handle that failed to open is
+    // not asked.
     if (PendingIoCode == 0 && IsCharacterDevice(channel.handle)) channel.flushRoutine = FlushBuffer;
 }
 

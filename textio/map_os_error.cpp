@@ -1,10 +1,17 @@
 #include "textio/textio.h"
 
 namespace korvane {
+namespace {
+
+// The device errors, OS_ERROR_WRITE_PROTECT to OS_ERROR_GEN_FAILURE, become
+// codes 150 to 162 in the same order.
+constexpr uint16_t FIRST_DEVICE_CODE = 150;
+
+}  // namespace
 
 void MapOsError(uint32_t osError) {
-    if (osError >= 19 && osError <= 31) {
-        PendingIoCode = static_cast<uint16_t>(osError + 131);  // device errors: 150 to 162
+    if (osError >= OS_ERROR_WRITE_PROTECT && osError <= OS_ERROR_GEN_FAILURE) {
+        PendingIoCode = static_cast<uint16_t>(FIRST_DEVICE_CODE + (osError - OS_ERROR_WRITE_PROTECT));
         return;
     }
     switch (osError) {

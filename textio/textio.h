@@ -100,6 +100,9 @@ void FlushBuffer(TextChannel& channel);
 // Routines the slots hold besides FillBuffer and FlushBuffer.
 void OpenBoundFile(TextChannel& channel);
 void ReleaseHandle(TextChannel& channel);
+// Fills the slots of a channel whose handle and mode (Reading or Writing)
+// are set: the routines of the file channels and the standard channels alike.
+void SetHandleRoutines(TextChannel& channel);
 
 // The host's calls as the channel sees them.
 void OsOpen(TextChannel& channel, OsAccess access);

@@ -176,7 +176,10 @@ uint16_t RunOnce() {
 }  // namespace
 }  // namespace fuzz
 
-// The target's own stop: record and go back to the run.
+// The target's own stop, the one seam in the layers: it takes the place of
+// runtime/stop.cpp's, which would end the process. The checks
+// (runtime/stop_at_caller.cpp) call it, and the linker takes nothing else of
+// the stop from the runtime's archive, since no other object of it is used.
 void StopWithRuntimeError(uint16_t number, const void* location, const void*) {
     fuzz::stopNumber = number;
     fuzz::stopLocation = location;

@@ -28,6 +28,7 @@
 
 #include "host/posix/syscalls.h"
 #include "runtime/runtime.h"
+#include "solver/solver.h"
 
 namespace korvane::inject {
 namespace {
@@ -214,5 +215,5 @@ int main(int argc, char** argv) {
     // The large-page hint is only advice: its failure changes nothing to fault.
     korvane::posixCalls = {Open, Read, Write, Close, Fstat, Stat, Flock, Ftruncate, Fcntl,
                            korvane::REAL_POSIX_CALLS.madvise};
-    korvane::ProgramEntry();
+    korvane::ProgramEntry(korvane::RunSolver);
 }

@@ -28,6 +28,12 @@ while IFS='|' read -r _ statusText meaning _; do
 done < <(awk '/^### Exit status/ { on = 1; next } on && /^\|/ { table = 1; print; next } table { exit }' "$readme" | grep -v -E '^\| ?(Status|---)')
 ExpectEq "exit status rows" 9 "$rows"
 
+# The fault numbers the page lists are those of the run-time frame's table,
+# as the symbolizer was given them at configure time.
+generated=$(sed -n 's/^readonly FAULT_NUMBERS=" \(.*\) "$/\1/p' "$KORVANE_BUILD/korvane-symbolize")
+listed=$(sed -n "s/.*The numbers \([0-9, and]*\) are faults' .*/\1/p" <<<"$flat" | tr -s ', and' ' ')
+ExpectEq "fault numbers in the page" "$generated" "$listed"
+
 # The README's tested many-inputs block, command by command.
 commands=0
 while IFS= read -r line; do

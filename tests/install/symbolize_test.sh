@@ -54,8 +54,45 @@ Case_check_stop() {
   ExpectPlace location "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
   [[ "${lines[1]}" =~ $SYMBOLIZED ]] &&
     ExpectMatch "the line before the check" OpenForReading "$(sed -n "$((BASH_REMATCH[3] - 1))p" "${BASH_REMATCH[2]}")"
-  ExpectPlace caller "${lines[2]}" "korvane::ProgramEntry()" runtime/program_entry.cpp .
+  ExpectPlace caller "${lines[2]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
   ExpectEq "empty last line" "" "${lines[3]}"
+}
+
+# Stops from checks whose numbers faults have too: the code at the location,
+# not the number, says that each is a stop, located at its check.
+Case_shared_number_stops() {
+  mkdir -p "$scratch/run"
+  echo 100001 >"$scratch/run/korvane.in"
+  Report "$KORVANE"
+  Symbolize
+  ExpectEq "capacity: status" 0 "$status"
+  ExpectMatch "capacity: headline" '^Runtime error 201 at ' "${lines[0]}"
+  ExpectPlace "capacity: location" "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp \
+    'StopRunAtCaller\(RANGE_CHECK_ERROR\)'
+
+  # A link whose target's name is longer than a file name may be: the open
+  # fails with "file name too long".
+  rm -f "$scratch/run/korvane.in"
+  ln -s "$(printf 'n%.0s' {1..300})" "$scratch/run/korvane.in"
+  Report "$KORVANE"
+  Symbolize
+  ExpectEq "name too long: status" 0 "$status"
+  ExpectMatch "name too long: headline" '^Runtime error 206 at ' "${lines[0]}"
+  ExpectPlace "name too long: location" "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
+  [[ "${lines[1]}" =~ $SYMBOLIZED ]] &&
+    ExpectMatch "name too long: the line before the check" OpenForReading \
+      "$(sed -n "$((BASH_REMATCH[3] - 1))p" "${BASH_REMATCH[2]}")"
+
+  # The same numbers from the probe: a stop, and a fault (an underflow).
+  Report "$KORVANE_PROBE" stop 201
+  Symbolize -e "$KORVANE_PROBE"
+  ExpectPlace "probe stop 201: location" "${lines[1]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp \
+    'StopRunAtCaller\(number\)'
+  Report "$KORVANE_PROBE" float-underflow
+  Symbolize -e "$KORVANE_PROBE"
+  ExpectMatch "probe underflow: headline" '^Runtime error 206 at ' "${lines[0]}"
+  ExpectPlace "probe underflow: location" "${lines[1]}" FloatUnderflow tests/runtime/probe/probe_faults.cpp \
+    'floatTiny \* floatTiny'
 }
 
 # A fault: its location is the faulting statement itself.
@@ -67,7 +104,7 @@ Case_fault() {
   ExpectMatch headline '^Runtime error 216 at ' "${lines[0]}"
   ExpectPlace location "${lines[1]}" WriteThroughNull tests/runtime/probe/probe_faults.cpp '\*nullTarget = 1'
   ExpectPlace caller "${lines[2]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp 'WriteThroughNull\(\)'
-  ExpectPlace entry "${lines[3]}" "korvane::ProgramEntry()" runtime/program_entry.cpp .
+  ExpectPlace entry "${lines[3]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
 }
 
 # A division by zero under nested calls: each caller's line is its call.
@@ -80,7 +117,7 @@ Case_deep_walk() {
     ExpectPlace "caller $i" "${lines[i]}" "Nest(int)" tests/runtime/probe/probe_faults.cpp 'Nest\(depth - 1\)'
   done
   ExpectPlace solver "${lines[4]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp 'Nest\('
-  ExpectPlace entry "${lines[5]}" "korvane::ProgramEntry()" runtime/program_entry.cpp .
+  ExpectPlace entry "${lines[5]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
 }
 
 # The longest report: 257 caller lines, all named, in one short run.
@@ -117,7 +154,7 @@ Case_unresolvable() {
   Symbolize
   ExpectEq status 0 "$status"
   ExpectEq location '  $7FFFFFF0  ??' "${lines[1]}"
-  ExpectPlace caller "${lines[2]}" "korvane::ProgramEntry()" runtime/program_entry.cpp .
+  ExpectPlace caller "${lines[2]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
 }
 
 # A report that no address of the program explains: another build.

@@ -56,12 +56,13 @@ const WalkCase WALK_CASES[] = {
     {"LinkOutsideTheStackEnds", {{OUTSIDE_LINK, 0x2000}}, 0, false, 1},
     {"LinkToARecordReachingPastTheTopEnds", {{1, 0x2000}, {STRADDLING_LINK, 0x2001}}, 0, false, 2},
     {"StartAtARecordReachingPastTheTopWritesNothing", Upwards(2), STRADDLING_LINK, false, 0},
-    {"ConsoleTakesNine", Upwards(300), 0, true, 9},
-    {"ConsoleTakesAShortChainWhole", Upwards(8), 0, true, 8},
-    {"ConsoleChainOfNine", Upwards(9), 0, true, 9},
-    {"FileTakes257", Upwards(300), 0, false, 257},
-    {"FileChainOf257", Upwards(257), 0, false, 257},
-    {"FileChainOf256", Upwards(256), 0, false, 256},
+    // The limits count the records after the first line: one line more.
+    {"ConsoleCutsALongChain", Upwards(300), 0, true, CONSOLE_WALK_LIMIT + 1},
+    {"ConsoleTakesAChainAtTheLimitWhole", Upwards(CONSOLE_WALK_LIMIT), 0, true, CONSOLE_WALK_LIMIT},
+    {"ConsoleChainOneAboveTheLimit", Upwards(CONSOLE_WALK_LIMIT + 1), 0, true, CONSOLE_WALK_LIMIT + 1},
+    {"FileCutsALongChain", Upwards(300), 0, false, WALK_LIMIT + 1},
+    {"FileChainOneAboveTheLimit", Upwards(WALK_LIMIT + 1), 0, false, WALK_LIMIT + 1},
+    {"FileChainAtTheLimit", Upwards(WALK_LIMIT), 0, false, WALK_LIMIT},
 };
 
 class CallerWalk : public FileChannelTest, public ::testing::WithParamInterface<WalkCase> {
@@ -109,7 +110,7 @@ std::string ExpectedLines(const WalkCase& walkCase) {
 
 TEST_P(CallerWalk, WritesOneLinePerRecordWithinItsLimits) {
     BindOutput(GetParam().onConsole);
-    WalkCallerFrames(channel, LayOut(GetParam()));
+    WalkCallerRecords(channel, LayOut(GetParam()));
     EXPECT_EQ(Written(), ExpectedLines(GetParam()));
     EXPECT_EQ(PendingIoCode, 0);
 }
@@ -132,8 +133,8 @@ TEST_F(FileChannelTest, UnreadableRecordEndsTheWalk) {
     processLayout.stackHigh = base + 2 * page;
 
     HostCatchFaults(DeclineEveryFault, nullptr, {nullptr, 0, 0});
-    WalkCallerFrames(channel, reinterpret_cast<const void*>(base + page));
-    WalkCallerFrames(channel, reinterpret_cast<const void*>(base));
+    WalkCallerRecords(channel, reinterpret_cast<const void*>(base + page));
+    WalkCallerRecords(channel, reinterpret_cast<const void*>(base));
     HostReleaseFaults();
     WriteLineEnd(channel);
     munmap(mapping, 2 * page);

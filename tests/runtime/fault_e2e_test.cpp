@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/runtime.h"
 #include "tests/runtime/report_reading.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -76,21 +77,21 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultStop, ::testing::ValuesIn(FAULT_CASES),
 
 struct LimitCase {
     const char* name;
-    const char* depth;  // deep N has N + 1 callers above the fault
+    int depth;  // deep N has N + 1 callers above the fault
     OutputTarget output;
     size_t callerLines;
 };
 
 const LimitCase LIMIT_CASES[] = {
-    {"ShortChainOnTerminal", "3", OutputTarget::Terminal, 4},
-    {"ShortChainToPipe", "3", OutputTarget::Pipe, 4},
-    {"NineOnTerminal", "8", OutputTarget::Terminal, 9},
-    {"TenCutToNineOnTerminal", "9", OutputTarget::Terminal, 9},
-    {"TenToPipe", "9", OutputTarget::Pipe, 10},
-    {"DeepCutToNineOnTerminal", "300", OutputTarget::Terminal, 9},
-    {"DeepCutTo257ToPipe", "300", OutputTarget::Pipe, 257},
-    {"ExactlyAtTheLimitToPipe", "256", OutputTarget::Pipe, 257},
-    {"JustBelowTheLimitToPipe", "255", OutputTarget::Pipe, 256},
+    {"ShortChainOnTerminal", 3, OutputTarget::Terminal, 4},
+    {"ShortChainToPipe", 3, OutputTarget::Pipe, 4},
+    {"AtTheLimitOnTerminal", CONSOLE_WALK_LIMIT, OutputTarget::Terminal, CONSOLE_WALK_LIMIT + 1},
+    {"OneAboveCutOnTerminal", CONSOLE_WALK_LIMIT + 1, OutputTarget::Terminal, CONSOLE_WALK_LIMIT + 1},
+    {"OneAboveWholeToPipe", CONSOLE_WALK_LIMIT + 1, OutputTarget::Pipe, CONSOLE_WALK_LIMIT + 2},
+    {"DeepCutOnTerminal", 300, OutputTarget::Terminal, CONSOLE_WALK_LIMIT + 1},
+    {"DeepCutToPipe", 300, OutputTarget::Pipe, WALK_LIMIT + 1},
+    {"ExactlyAtTheLimitToPipe", WALK_LIMIT, OutputTarget::Pipe, WALK_LIMIT + 1},
+    {"JustBelowTheLimitToPipe", WALK_LIMIT - 1, OutputTarget::Pipe, WALK_LIMIT},
 };
 
 class WalkLimit : public ::testing::TestWithParam<LimitCase> {};
@@ -98,7 +99,7 @@ class WalkLimit : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(WalkLimit, CutsTheCallerLines) {
     TempDir dir;
     const ChildResult result =
-        RunChild(KORVANE_PROBE, {.args = {"deep", GetParam().depth}, .workDir = dir.Path(), .output = GetParam().output});
+        RunChild(KORVANE_PROBE, {.args = {"deep", std::to_string(GetParam().depth)}, .workDir = dir.Path(), .output = GetParam().output});
     EXPECT_EQ(result.exitStatus, 200);
     EXPECT_EQ(result.err, "");
     ASSERT_TRUE(IsReport(result.out, 200));

@@ -31,7 +31,7 @@ protected:
         posixCalls = REAL_POSIX_CALLS;
         StopNumber = 0;
         StopAddress = nullptr;
-        StopFrame = nullptr;
+        StopRecord = nullptr;
         fd_ = open(dir.File("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         ASSERT_GE(fd_, 0);
         BindOutput(false);
@@ -44,7 +44,7 @@ protected:
         PendingIoCode = 0;
         StopNumber = 0;
         StopAddress = nullptr;
-        StopFrame = nullptr;
+        StopRecord = nullptr;
     }
 
     // Binds the channel again, seen as a console or as a plain file.

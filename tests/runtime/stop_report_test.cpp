@@ -67,7 +67,7 @@ TEST_P(StopReport, IsWrittenByteForByte) {
     processLayout.stackHigh = processLayout.stackLow + sizeof record;
     StopNumber = GetParam().number;
     StopAddress = Address(GetParam().location);
-    StopFrame = GetParam().withCaller ? &record : nullptr;
+    StopRecord = GetParam().withCaller ? &record : nullptr;
     WriteStopReport(channel);
     EXPECT_EQ(Written(), GetParam().report);
     EXPECT_EQ(PendingIoCode, 0);

@@ -80,5 +80,5 @@ Request request = {};
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "hold") == 0) return korvane::probe::Hold(argv[2]);
     if (!korvane::probe::ParseRequest(argc, argv)) return korvane::probe::USAGE_STATUS;
-    korvane::ProgramEntry();
+    korvane::ProgramEntry(korvane::RunSolver);
 }

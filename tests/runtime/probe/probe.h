@@ -59,3 +59,12 @@ void MakeWritesFault();
 void SendSegmentationSignal();
 
 }  // namespace korvane::probe
+
+namespace korvane {
+
+// The probe's body, which ProgramEntry runs in place of the solver's. It has
+// the solver's name, so that the reports of both name the same function; the
+// probe links no solver.
+void RunSolver();
+
+}  // namespace korvane

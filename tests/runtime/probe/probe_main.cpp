@@ -103,5 +103,5 @@ int main(int argc, char** argv) {
     const rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     if (!korvane::probe::ParseRequest(argc, argv)) return korvane::probe::USAGE_STATUS;
-    korvane::ProgramEntry();
+    korvane::ProgramEntry(korvane::RunSolver);
 }

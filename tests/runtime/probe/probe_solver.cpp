@@ -1,25 +1,16 @@
 // The probe's RunSolver: one action, called straight from here, so that the
-// frame record current at a stop or fault links to RunSolver's.
+// frame record current at a stop or fault links to RunSolver's. A stop is
+// the program's own, at the caller's place.
 #include "runtime/runtime.h"
-#include "solver/solver.h"
 #include "tests/runtime/probe/probe.h"
 
 namespace korvane {
-namespace {
-
-// Stops as CheckIo does: at the caller's place, with the caller's frame.
-__attribute__((noipa)) void StopAtCaller(uint16_t number) {
-    const void* callerFrame = *static_cast<const void* const*>(__builtin_frame_address(0));
-    StopWithRuntimeError(number, __builtin_return_address(0), callerFrame);
-}
-
-}  // namespace
 
 void RunSolver() {
     using probe::Action;
     const uint16_t number = static_cast<uint16_t>(probe::request.number);
     switch (probe::request.action) {
-        case Action::Stop: StopAtCaller(number); break;
+        case Action::Stop: StopRunAtCaller(number); break;
         case Action::Divide: probe::DivideByZero(); break;
         case Action::Overflow: probe::DivideOverflowing(); break;
         case Action::Null: probe::WriteThroughNull(); break;
@@ -39,7 +30,7 @@ void RunSolver() {
         case Action::BrokenLink: probe::DivideWithBrokenLink(); break;
         case Action::FaultInStop:
             probe::MakeWritesFault();
-            StopAtCaller(number);
+            StopRunAtCaller(number);
             break;
         case Action::SentSignal: probe::SendSegmentationSignal(); break;
     }
