@@ -1,5 +1,5 @@
 // The process entry: start-up, one run of the solver, the end.
-#include "host_entry_call.h"
+#include "host/entry_call.h"
 #include "runtime/runtime.h"
 #include "solver/solver.h"
 
@@ -25,7 +25,7 @@ void ProgramEntry() {
     processLayout.stackHigh = stackHigh;
     processLayout.stackLow = reserve < stackHigh ? stackHigh - reserve : 0;
 
-    HostIgnoreBrokenPipes();
+    HostLetWritesFail();
     InitRuntime();
 
     // RunSolver is entered as the host's walk of callers expects: its frame
