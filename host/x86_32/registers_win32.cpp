@@ -18,11 +18,7 @@ const uint8_t* FaultAddress(const FaultRecord& record) { return reinterpret_cast
 
 void ResumeAsCall(FaultRecord& record, void (*routine)(), uint8_t* stackTop) {
     CONTEXT& context = record.context;
-    auto* returnSlot = reinterpret_cast<uintptr_t*>(stackTop) - 1;  // the routine starts as after a call
-    *returnSlot = context.Eip;
-    context.Esp = reinterpret_cast<uintptr_t>(returnSlot);
-    context.Eip = reinterpret_cast<uintptr_t>(routine);
-    ClearDirectionAndTrap(context.EFlags);
+    EnterAsCall(context.Eip, context.Esp, context.EFlags, routine, stackTop);
     context.FloatSave.ControlWord |= X87_MASK_ALL;
     context.FloatSave.StatusWord &= ~DWORD{X87_FLAGS};
     if ((context.ContextFlags & CONTEXT_EXTENDED_REGISTERS) == CONTEXT_EXTENDED_REGISTERS) {

@@ -1,7 +1,5 @@
 // A fault's registers on Linux x86-64, in the signal handler's machine
 // context.
-#include <cstring>
-
 #include "host/posix/fault_record.h"
 #include "host/processor.h"
 #include "host/x86/control_bits.h"
@@ -17,11 +15,7 @@ uintptr_t FaultStackPointer(const FaultRecord& record) { return static_cast<uint
 
 void ResumeAsCall(FaultRecord& record, void (*routine)(), uint8_t* stackTop) {
     mcontext_t& machine = record.machine;
-    uint8_t* returnSlot = stackTop - sizeof(greg_t);  // the routine starts as after a call
-    std::memcpy(returnSlot, &machine.gregs[REG_RIP], sizeof(greg_t));
-    machine.gregs[REG_RSP] = reinterpret_cast<greg_t>(returnSlot);
-    machine.gregs[REG_RIP] = reinterpret_cast<greg_t>(routine);
-    ClearDirectionAndTrap(machine.gregs[REG_EFL]);
+    EnterAsCall(machine.gregs[REG_RIP], machine.gregs[REG_RSP], machine.gregs[REG_EFL], routine, stackTop);
     if (machine.fpregs == nullptr) return;
     machine.fpregs->mxcsr = NoFloatFlags(machine.fpregs->mxcsr);
     machine.fpregs->cwd |= X87_MASK_ALL;

@@ -9,11 +9,7 @@ const uint8_t* FaultAddress(const FaultRecord& record) { return reinterpret_cast
 
 void ResumeAsCall(FaultRecord& record, void (*routine)(), uint8_t* stackTop) {
     CONTEXT& context = record.context;
-    auto* returnSlot = reinterpret_cast<uintptr_t*>(stackTop) - 1;  // the routine starts as after a call
-    *returnSlot = context.Rip;
-    context.Rsp = reinterpret_cast<uintptr_t>(returnSlot);
-    context.Rip = reinterpret_cast<uintptr_t>(routine);
-    ClearDirectionAndTrap(context.EFlags);
+    EnterAsCall(context.Rip, context.Rsp, context.EFlags, routine, stackTop);
     context.MxCsr = NoFloatFlags(context.MxCsr);
     context.FltSave.MxCsr = context.MxCsr;
     context.FltSave.ControlWord |= X87_MASK_ALL;
