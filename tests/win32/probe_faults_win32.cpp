@@ -7,13 +7,7 @@
 #include "tests/runtime/probe/probe.h"
 #include "tests/runtime/probe/probe_faults.h"
 
-// An x87 exception waits for the unit's next instruction; this one is still
-// in the faulting routine's frame.
-#if defined(__i386__)
-#define RAISE_PENDING_FLOAT() asm volatile("fwait" : : : "memory")
-#else
-#define RAISE_PENDING_FLOAT()
-#endif
+#include "probe_processor.h"
 
 namespace korvane::probe {
 namespace {
@@ -29,20 +23,13 @@ int* volatile nullTarget = nullptr;
 
 void NotAvailable() { ExitProcess(NOT_AVAILABLE_STATUS); }
 
-// The arithmetic raises the exception whose mask bit is cleared. The 32-bit
-// build computes doubles on the x87 unit, whose control word holds the same
-// masks seven bits lower.
+// The arithmetic raises the exception whose mask bit is cleared.
 void Unmask(uint32_t mask) {
     uint32_t mxcsr;
     asm volatile("stmxcsr %0" : "=m"(mxcsr));
     mxcsr &= ~mask;
     asm volatile("ldmxcsr %0" : : "m"(mxcsr));
-#if defined(__i386__)
-    uint16_t control;
-    asm volatile("fnstcw %0" : "=m"(control));
-    control &= static_cast<uint16_t>(~(mask >> 7));
-    asm volatile("fldcw %0" : : "m"(control));
-#endif
+    UnmaskX87(mask);
 }
 
 KEEP_FAULT BOOL WINAPI FaultingWrite(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) {
@@ -56,17 +43,6 @@ KEEP_FAULT BOOL WINAPI FaultingWrite(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPP
 
 // The stack overflows soon at its reserved size.
 void PrepareEndlessRecursion() {}
-
-// The trace flag makes the instruction after the one that sets it trap.
-KEEP_FAULT void StepOnce() {
-    FRAME_FENCE();
-#if defined(_WIN64)
-    asm volatile("pushfq\n\torq $0x100, (%%rsp)\n\tpopfq\n\tnop" : : : "memory", "cc");
-#else
-    asm volatile("pushfl\n\torl $0x100, (%%esp)\n\tpopfl\n\tnop" : : : "memory", "cc");
-#endif
-    FRAME_FENCE();
-}
 
 // Reserved but never committed: the address exists, the page does not.
 KEEP_FAULT void ReadPastMappedFile() {

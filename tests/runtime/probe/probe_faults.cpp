@@ -9,6 +9,8 @@
 
 #include "tests/runtime/probe/probe.h"
 
+#include "probe_processor.h"
+
 namespace korvane::probe {
 
 volatile int integerSeven = 7;
@@ -123,6 +125,12 @@ KEEP_FAULT void ReadPort() {
 KEEP_FAULT void ExecuteBreakpoint() {
     FRAME_FENCE();
     asm volatile("int3");
+    FRAME_FENCE();
+}
+
+KEEP_FAULT void StepOnce() {
+    FRAME_FENCE();
+    SET_TRACE_FLAG();
     FRAME_FENCE();
 }
 

@@ -37,13 +37,6 @@ void PrepareEndlessRecursion() {
     setrlimit(RLIMIT_STACK, &limit);
 }
 
-// The trace flag makes the instruction after the one that sets it trap.
-KEEP_FAULT void StepOnce() {
-    FRAME_FENCE();
-    asm volatile("pushfq\n\torq $0x100, (%%rsp)\n\tpopfq\n\tnop" : : : "memory", "cc");
-    FRAME_FENCE();
-}
-
 KEEP_FAULT void ReadPastMappedFile() {
     FRAME_FENCE();
     const int fd = open("probe.map", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
