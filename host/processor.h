@@ -8,7 +8,10 @@
 // folder of each kind (host/CMakeLists.txt lists the pairs). A processor
 // folder implements what is declared here once, and what touches the record
 // in one file per system it runs on (registers_<system>.cpp), with the
-// entry call of host/entry_call.h for each system (entry_call_<system>.h).
+// entry call of host/entry_call.h for each system (entry_call_<system>.h)
+// and, where the system's unwinder finds the callers (64-bit Windows), the
+// walk of host.h's HostVisitCallers. A new processor is a new folder of that
+// shape and one line in host/CMakeLists.txt.
 #pragma once
 
 #include <cstdint>
