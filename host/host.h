@@ -2,7 +2,8 @@
 // terms the channel layer and the run-time frame expect. Failures come back
 // as Windows error numbers of the same meaning, so that the result codes and
 // exit statuses read the same on every host. One implementation per host
-// lives in its own folder (posix/, win32/).
+// lives in its own folder (posix/, win32/), with the processor's part in a
+// folder of its own (processor.h).
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,7 @@ OsHandle HostStandardHandle(int which);
 
 // Makes writes to a vanished reader, and writes past the process's
 // file-size limit, fail instead of ending the process.
-void HostIgnoreBrokenPipes();
+void HostLetWritesFail();
 
 [[noreturn]] void HostExitProcess(uint32_t status);
 

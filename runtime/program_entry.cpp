@@ -1,6 +1,6 @@
 // The process entry: start-up, one run of the program's body, the end. The
 // body comes from the program's main; the run-time frame links no program.
-#include "host_entry_call.h"
+#include "host/entry_call.h"
 #include "runtime/runtime.h"
 
 namespace korvane {
@@ -25,7 +25,7 @@ void ProgramEntry(void (*body)()) {
     processLayout.stackHigh = stackHigh;
     processLayout.stackLow = reserve < stackHigh ? stackHigh - reserve : 0;
 
-    HostIgnoreBrokenPipes();
+    HostLetWritesFail();
     InitRuntime();
 
     // The body is entered as the host's walk of callers expects: its frame

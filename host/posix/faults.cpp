@@ -1,4 +1,4 @@
-// Faults on a POSIX host (x86-64): the fault signals are caught on a signal
+// Faults on a POSIX host: the fault signals are caught on a signal
 // stack of their own, sorted by meaning and handed to the program's filter.
 // A fault the filter takes resumes the thread in the resume routine on the
 // resume stack, as though the faulting instruction had called it; a fault it
@@ -7,11 +7,11 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
-#include <ucontext.h>
 
 #include "host/host.h"
-#include "host/posix/divide_error.h"
-#include "host/posix/privileged_instruction.h"
+#include "host/posix/fault_record.h"
+#include "host/processor.h"
+#include "host/resume_stack.h"
 
 namespace korvane {
 namespace {
@@ -21,14 +21,6 @@ constexpr int FAULT_SIGNAL_COUNT = sizeof FAULT_SIGNALS / sizeof FAULT_SIGNALS[0
 
 // A memory fault this close to the stack pointer is the stack running out.
 constexpr uintptr_t STACK_OVERFLOW_REACH = 64 * 1024;
-
-constexpr uint8_t INT3_OPCODE = 0xCC;
-constexpr greg_t TRAP_FLAG = 0x100;
-constexpr greg_t DIRECTION_FLAG = 0x400;
-constexpr uint32_t MXCSR_MASK_ALL = 0x1F80;
-constexpr uint32_t MXCSR_FLAGS = 0x3F;
-constexpr uint16_t X87_MASK_ALL = 0x3F;
-constexpr uint16_t X87_FLAGS = 0x80FF;  // exception flags, stack fault, summary, busy
 
 // The handler runs here, so that it still runs when the stack has run out.
 alignas(16) uint8_t signalStack[64 * 1024];
@@ -42,9 +34,8 @@ uint32_t resumedFaults = 0;
 sigjmp_buf guardJump;
 volatile sig_atomic_t guardActive = 0;
 
-bool NearStackPointer(const void* address, greg_t stackPointer) {
+bool NearStackPointer(const void* address, uintptr_t sp) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(address);
-    const uintptr_t sp = static_cast<uintptr_t>(stackPointer);
     return (at > sp ? at - sp : sp - at) <= STACK_OVERFLOW_REACH;
 }
 
@@ -62,29 +53,17 @@ FaultKind ArithmeticFaultKind(int code) {
     }
 }
 
-DivideRegisters RegistersOf(const mcontext_t& machine) {
-    constexpr int ENCODING_ORDER[16] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP, REG_RSI, REG_RDI,
-                                        REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15};
-    DivideRegisters registers;
-    for (int i = 0; i < 16; ++i) registers.values[i] = static_cast<uint64_t>(machine.gregs[ENCODING_ORDER[i]]);
-    return registers;
-}
-
-FaultKind KindOf(int signal, const siginfo_t& info, const mcontext_t& machine) {
+FaultKind KindOf(int signal, const siginfo_t& info, const FaultRecord& record) {
     switch (signal) {
         case SIGFPE:
-            if (info.si_code == FPE_INTDIV &&
-                DivisorIsNonzero(reinterpret_cast<const uint8_t*>(machine.gregs[REG_RIP]), RegistersOf(machine))) {
-                return FaultKind::IntegerOverflow;
-            }
+            if (info.si_code == FPE_INTDIV && DivideErrorIsOverflow(record)) return FaultKind::IntegerOverflow;
             return ArithmeticFaultKind(info.si_code);
         case SIGSEGV:
-            if (info.si_code == SI_KERNEL &&
-                IsPrivilegedInstruction(reinterpret_cast<const uint8_t*>(machine.gregs[REG_RIP]))) {
+            if (info.si_code == SI_KERNEL && IsPrivilegedInstruction(FaultAddress(record))) {
                 return FaultKind::PrivilegedInstruction;
             }
-            return NearStackPointer(info.si_addr, machine.gregs[REG_RSP]) ? FaultKind::StackOverflow
-                                                                         : FaultKind::AccessViolation;
+            return NearStackPointer(info.si_addr, FaultStackPointer(record)) ? FaultKind::StackOverflow
+                                                                             : FaultKind::AccessViolation;
         case SIGILL:
             return info.si_code == ILL_PRVOPC || info.si_code == ILL_PRVREG ? FaultKind::PrivilegedInstruction
                                                                            : FaultKind::IllegalInstruction;
@@ -96,10 +75,9 @@ FaultKind KindOf(int signal, const siginfo_t& info, const mcontext_t& machine) {
 }
 
 // A breakpoint instruction traps after it has run; the fault is still its.
-const void* FaultingInstruction(int signal, const siginfo_t& info, const mcontext_t& machine) {
-    const uint8_t* next = reinterpret_cast<const uint8_t*>(machine.gregs[REG_RIP]);
-    if (signal == SIGTRAP && info.si_code == SI_KERNEL && next[-1] == INT3_OPCODE) return next - 1;
-    return next;
+const void* FaultingInstruction(int signal, const siginfo_t& info, const FaultRecord& record) {
+    const uint8_t* at = FaultAddress(record);
+    return signal == SIGTRAP && info.si_code == SI_KERNEL ? BreakpointBefore(at) : at;
 }
 
 // The host's own handling from now on: the fault comes again when the
@@ -110,30 +88,6 @@ void LeaveToDefault(int signal) {
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
-}
-
-// The stop that follows must not meet the fault's floating-point exceptions
-// again, unmasked and pending as they were.
-void ClearFloatExceptions(mcontext_t& machine) {
-    if (machine.fpregs == nullptr) return;
-    machine.fpregs->mxcsr = (machine.fpregs->mxcsr | MXCSR_MASK_ALL) & ~MXCSR_FLAGS;
-    machine.fpregs->cwd |= X87_MASK_ALL;
-    machine.fpregs->swd &= static_cast<uint16_t>(~X87_FLAGS);
-}
-
-// Turns the return from this handler into a call of the resume routine made
-// by the faulting instruction, on the next slice of the resume stack; the
-// frame pointer stays the fault's.
-void ResumeInRoutine(mcontext_t& machine) {
-    const uint32_t slice = resumedFaults < resumeStack.sliceCount ? resumedFaults : resumeStack.sliceCount - 1;
-    ++resumedFaults;
-    uint8_t* top = resumeStack.base + (resumeStack.sliceCount - slice) * resumeStack.sliceSize;
-    uint8_t* returnSlot = top - sizeof(greg_t);  // the routine starts as after a call
-    std::memcpy(returnSlot, &machine.gregs[REG_RIP], sizeof(greg_t));
-    machine.gregs[REG_RSP] = reinterpret_cast<greg_t>(returnSlot);
-    machine.gregs[REG_RIP] = reinterpret_cast<greg_t>(resumeRoutine);
-    machine.gregs[REG_EFL] &= ~(DIRECTION_FLAG | TRAP_FLAG);  // the stop runs forward, without single steps
-    ClearFloatExceptions(machine);
 }
 
 void OnFaultSignal(int signal, siginfo_t* info, void* context) {
@@ -148,14 +102,16 @@ void OnFaultSignal(int signal, siginfo_t* info, void* context) {
         guardActive = 0;
         siglongjmp(guardJump, 1);
     }
-    mcontext_t& machine = static_cast<ucontext_t*>(context)->uc_mcontext;
-    const void* instruction = FaultingInstruction(signal, *info, machine);
+    FaultRecord record = {static_cast<ucontext_t*>(context)->uc_mcontext};
+    const void* instruction = FaultingInstruction(signal, *info, record);
     if (faultFilter == nullptr || resumeStack.sliceCount == 0 ||
-        !faultFilter(KindOf(signal, *info, machine), instruction)) {
+        !faultFilter(KindOf(signal, *info, record), instruction)) {
         LeaveToDefault(signal);
         return;
     }
-    ResumeInRoutine(machine);
+    // Turns the return from this handler into a call of the resume routine
+    // made by the faulting instruction, on the next slice of the resume stack.
+    ResumeAsCall(record, resumeRoutine, NextResumeSliceTop(resumeStack, resumedFaults));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ OsHandle HostStandardHandle(int which) {
 // (SIGXFSZ). Ignored, each write fails instead, with EPIPE or EFBIG, and the
 // channel stores its write failure; the run stops with its number, report
 // and status as after a full disk.
-void HostIgnoreBrokenPipes() {
+void HostLetWritesFail() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }

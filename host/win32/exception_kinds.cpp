@@ -25,17 +25,4 @@ FaultKind KindOfException(uint32_t code) {
     return (code >> 30) == 3 ? FaultKind::Other : FaultKind::Trap;
 }
 
-bool IsPrefetch(const uint8_t (&bytes)[16]) {
-    constexpr int MAX_PREFIXES = 14;
-    int at = 0;
-    while (at < MAX_PREFIXES) {
-        const uint8_t b = bytes[at];
-        const bool prefix = b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || (b >= 0x64 && b <= 0x67) ||
-                            b == 0xF0 || b == 0xF2 || b == 0xF3;
-        if (!prefix) break;
-        ++at;
-    }
-    return bytes[at] == 0x0F && (bytes[at + 1] == 0x0D || bytes[at + 1] == 0x18);
-}
-
 }  // namespace korvane

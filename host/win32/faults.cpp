@@ -9,8 +9,10 @@
 #include "host/win32/faults.h"
 
 #include "host/host.h"
+#include "host/processor.h"
+#include "host/resume_stack.h"
 #include "host/win32/exception_kinds.h"
-#include "host/win32/fault_context.h"
+#include "host/win32/fault_record.h"
 #include "host/win32/win32_calls.h"
 
 namespace korvane {
@@ -25,7 +27,7 @@ FaultFilterRoutine faultFilter = nullptr;
 void (*resumeRoutine)() = nullptr;
 ResumeStack resumeStack = {};
 uint32_t resumedFaults = 0;
-uintptr_t recordedStackSegment = 0;
+uintptr_t recordedCodeMode = 0;
 PVOID vectoredHandler = nullptr;
 
 alignas(16) CONTEXT lastTakenFault;
@@ -35,55 +37,35 @@ alignas(16) CONTEXT guardReturn;
 volatile bool guardActive = false;
 volatile bool guardTripped = false;
 
-uintptr_t CurrentStackSegment() {
-    uint16_t segment;
-    asm volatile("mov %%ss, %0" : "=r"(segment));
-    return segment;
-}
-
 // A prefetch never faults by its own fault; bytes that cannot be read count
 // as no prefetch.
-bool PrefetchAt(uintptr_t instruction) {
+bool PrefetchAt(const uint8_t* instruction) {
     uint8_t bytes[16] = {};
     SIZE_T got = 0;
-    if (!win32Calls.readProcessMemory(win32Calls.getCurrentProcess(), reinterpret_cast<const void*>(instruction),
-                                      bytes, sizeof bytes, &got) ||
+    if (!win32Calls.readProcessMemory(win32Calls.getCurrentProcess(), instruction, bytes, sizeof bytes, &got) ||
         got != sizeof bytes) {
         return false;
     }
     return IsPrefetch(bytes);
 }
 
-// The thread goes on in the resume routine as though the faulting
-// instruction had called it, on the next slice of the resume stack; the
-// frame pointer stays the fault's.
-void ResumeInRoutine(CONTEXT& context) {
-    const uint32_t slice = resumedFaults < resumeStack.sliceCount ? resumedFaults : resumeStack.sliceCount - 1;
-    ++resumedFaults;
-    uint8_t* top = resumeStack.base + (resumeStack.sliceCount - slice) * resumeStack.sliceSize;
-    auto* returnSlot = reinterpret_cast<uintptr_t*>(top) - 1;
-    *returnSlot = InstructionPointer(context);
-    SetStackPointer(context, reinterpret_cast<uintptr_t>(returnSlot));
-    SetInstructionPointer(context, reinterpret_cast<uintptr_t>(resumeRoutine));
-    ClearDirectionAndTrap(context);
-    ClearFloatExceptions(context);
-}
-
 LONG TakeFault(EXCEPTION_POINTERS* information) {
     EXCEPTION_RECORD& record = *information->ExceptionRecord;
-    CONTEXT& context = *information->ContextRecord;
+    FaultRecord registers = {*information->ContextRecord};
     if (faultFilter == nullptr || resumeStack.sliceCount == 0) return CONTINUE_SEARCH;
-    if ((context.SegSs & 0xFFFF) != recordedStackSegment) return CONTINUE_SEARCH;
+    if (FaultCodeMode(registers) != recordedCodeMode) return CONTINUE_SEARCH;
     const uint32_t code = record.ExceptionCode;
-    if (code == ACCESS_VIOLATION_CODE && PrefetchAt(InstructionPointer(context))) {
+    const uint8_t* instruction = FaultAddress(registers);
+    if (code == ACCESS_VIOLATION_CODE && PrefetchAt(instruction)) {
         record.ExceptionCode = 0;
         return CONTINUE_EXECUTION;
     }
-    const auto* instruction = reinterpret_cast<const void*>(InstructionPointer(context));
     if (!faultFilter(KindOfException(code), instruction)) return CONTINUE_SEARCH;
-    lastTakenFault = context;
+    lastTakenFault = registers.context;
     faultTaken = true;
-    ResumeInRoutine(context);
+    // The thread goes on in the resume routine as though the faulting
+    // instruction had called it, on the next slice of the resume stack.
+    ResumeAsCall(registers, resumeRoutine, NextResumeSliceTop(resumeStack, resumedFaults));
     record.ExceptionCode = 0;
     return CONTINUE_EXECUTION;
 }
@@ -111,7 +93,7 @@ void HostCatchFaults(FaultFilterRoutine filter, void (*resume)(), const ResumeSt
     faultFilter = filter;
     resumeRoutine = resume;
     resumeStack = stack;
-    recordedStackSegment = CurrentStackSegment();
+    recordedCodeMode = CurrentCodeMode();
     win32Calls.setUnhandledExceptionFilter(UnhandledFault);
     vectoredHandler = win32Calls.addVectoredExceptionHandler(1, FirstLookAtFault);
 }

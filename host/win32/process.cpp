@@ -1,7 +1,7 @@
 // The process services of the Windows host: standard handles, exit, and
 // where the image and the stack lie.
 #include "host/host.h"
-#include "host/win32/fault_context.h"
+#include "host/win32/thread_block.h"
 #include "host/win32/handles.h"
 #include "host/win32/win32_calls.h"
 
@@ -19,7 +19,7 @@ OsHandle HostStandardHandle(int which) {
 }
 
 // A write to a vanished reader fails with an error here; nothing to change.
-void HostIgnoreBrokenPipes() {}
+void HostLetWritesFail() {}
 
 void HostExitProcess(uint32_t status) {
     win32Calls.exitProcess(status);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host.h"
+#include "host/processor.h"
 #include "host/win32/exception_kinds.h"
 
 namespace korvane {

@@ -246,6 +246,23 @@ TEST_P(FaultUnderWine, ReportsTheFaultingInstructionAndItsCallers) {
 INSTANTIATE_TEST_SUITE_P(Faults, FaultUnderWine, ::testing::ValuesIn(FAULT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A call to an address where no routine lies: the fault's own place has no
+// unwind data, so the walk takes the return address from the top of the
+// stack and goes on from the routine that made the call.
+TEST_F(UnderWine, CallIntoNoRoutineReportsItsCallers) {
+    TempDir dir;
+    const ChildResult result = RunUnderWine(WindowsProbe(), {.args = {"null-page-call"}, .workDir = dir.Path()});
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitStatus, 216);
+    EXPECT_EQ(result.err, "");
+    ASSERT_TRUE(IsReport(result.out, 216));
+    const std::vector<std::string> lines = CrLfLines(result.out);
+    ASSERT_EQ(lines.size(), 6u) << result.out;
+    EXPECT_EQ(lines[1], "  $00000100");
+    const char* const CALLERS[] = {"CallIntoNullPage", "RunSolver", "ProgramEntry"};
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(Names(WindowsProbe(), lines[2 + i], CALLERS[i])) << lines[2 + i];
+}
+
 struct LimitCase {
     const char* name;
     const char* depth;  // deep N has N + 1 callers above the fault

@@ -12,6 +12,7 @@ enum class Action {
     Divide,           // integer division by zero
     Overflow,         // integer division whose quotient does not fit
     Null,             // a write through a null pointer
+    NullPageCall,     // a call through a routine pointer into the null page
     Illegal,          // an undefined instruction
     Privileged,       // an instruction reserved to the kernel
     PortInput,        // an IN from an I/O port, with a prefix in front
@@ -41,6 +42,7 @@ extern Request request;
 void DivideByZero();
 void DivideOverflowing();
 void WriteThroughNull();
+void CallIntoNullPage();
 void ExecuteUndefined();
 void ExecutePrivileged();
 void ReadPort();

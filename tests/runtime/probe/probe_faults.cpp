@@ -1,62 +1,82 @@
-// The faulting actions. Each is a real call (noipa) that faults in its own
-// frame. Operands are volatile so that the fault happens at run time, and the
-// sanitizers are kept out where they would report the fault before the
-// processor raises it.
-#include <cfenv>
-#include <cfloat>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <unistd.h>
+// The faulting actions that are the same on every host, and the table of the
+// actions' names. Operands are volatile so that the fault happens at run time.
+#include "tests/runtime/probe/probe_faults.h"
 
-#include "host/posix/syscalls.h"
+#include <cfloat>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
 #include "tests/runtime/probe/probe.h"
 
-#define KEEP_FAULT __attribute__((noipa, no_sanitize("address", "undefined")))
-
-// The compiler may leave out the frame record of a routine that needs no
-// stack, or build it late and take it down early, around the very instruction
-// that faults. A fence at either end holds it in place for the whole body.
-#define FRAME_FENCE() asm volatile("" : : "r"(__builtin_frame_address(0)) : "memory")
+#include "probe_processor.h"
 
 namespace korvane::probe {
-namespace {
 
-constexpr int SETUP_FAILED_STATUS = 70;
-constexpr rlim_t STACK_LIMIT = 8 * 1024 * 1024;
-
-volatile int integerSeven = 7;  // 1 / x would compile to a comparison
+volatile int integerSeven = 7;
 volatile int integerZero = 0;
-volatile int integerMin = INT32_MIN;
-volatile int integerMinusOne = -1;
 volatile int integerSink;
-int* volatile nullTarget = nullptr;
 volatile double floatOne = 1.0;
 volatile double floatZero = 0.0;
 volatile double floatThree = 3.0;
 volatile double floatHuge = DBL_MAX;
 volatile double floatTiny = DBL_MIN;
 volatile double floatSink;
+
+namespace {
+
+volatile int integerMin = INT_MIN;
+volatile int integerMinusOne = -1;
+int* volatile nullTarget = nullptr;
+// A routine pointer into the first page, which is never mapped, as a null
+// record's field gives; at address 0 itself a stop has no place to report.
+void (*volatile strayRoutine)() = reinterpret_cast<void (*)()>(uintptr_t{0x100});
 volatile int endlessDepth = -1;
 
-KEEP_FAULT ssize_t FaultingWrite(int, const void*, size_t) {
-    FRAME_FENCE();
-    *nullTarget = 1;
-    FRAME_FENCE();
-    return -1;
-}
+struct ActionName {
+    const char* name;
+    Action action;
+    bool takesNumber;
+};
 
-// A bounded limit keeps the recursion short where the stack is unlimited.
-void BoundStack() {
-    rlimit limit;
-    if (getrlimit(RLIMIT_STACK, &limit) != 0) return;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= STACK_LIMIT) return;
-    limit.rlim_cur = STACK_LIMIT;
-    setrlimit(RLIMIT_STACK, &limit);
-}
+constexpr ActionName ACTIONS[] = {
+    {"stop", Action::Stop, true},
+    {"divide", Action::Divide, false},
+    {"overflow", Action::Overflow, false},
+    {"null", Action::Null, false},
+    {"null-page-call", Action::NullPageCall, false},
+    {"illegal", Action::Illegal, false},
+    {"privileged", Action::Privileged, false},
+    {"port-input", Action::PortInput, false},
+    {"breakpoint", Action::Breakpoint, false},
+    {"single-step", Action::SingleStep, false},
+    {"bus", Action::Bus, false},
+    {"float-divide", Action::FloatDivide, false},
+    {"float-overflow", Action::FloatOverflow, false},
+    {"float-underflow", Action::FloatUnderflow, false},
+    {"float-invalid", Action::FloatInvalid, false},
+    {"float-inexact", Action::FloatInexact, false},
+    {"stack", Action::Stack, false},
+    {"deep", Action::Deep, true},
+    {"broken-link", Action::BrokenLink, false},
+    {"fault-in-stop", Action::FaultInStop, true},
+    {"sent-signal", Action::SentSignal, false},
+};
 
 }  // namespace
+
+bool ParseAction(int argc, char** argv, int next) {
+    if (next >= argc) return false;
+    for (const ActionName& entry : ACTIONS) {
+        if (std::strcmp(argv[next], entry.name) != 0) continue;
+        request.action = entry.action;
+        if (!entry.takesNumber) return next + 1 == argc;
+        if (next + 2 != argc) return false;
+        request.number = static_cast<uint32_t>(std::strtoul(argv[next + 1], nullptr, 10));
+        return true;
+    }
+    return false;
+}
 
 KEEP_FAULT void DivideByZero() {
     FRAME_FENCE();
@@ -76,6 +96,14 @@ KEEP_FAULT void WriteThroughNull() {
     FRAME_FENCE();
 }
 
+// The call pushes its return address and faults at an address where no
+// routine lies: the walk must take the caller from the top of the stack.
+KEEP_FAULT void CallIntoNullPage() {
+    FRAME_FENCE();
+    strayRoutine();
+    FRAME_FENCE();
+}
+
 KEEP_FAULT void ExecuteUndefined() {
     FRAME_FENCE();
     __builtin_trap();
@@ -90,7 +118,7 @@ KEEP_FAULT void ExecutePrivileged() {
 
 KEEP_FAULT void ReadPort() {
     FRAME_FENCE();
-    asm volatile(".byte 0x3E\n\tinb $0x80, %%al" : : : "rax");  // a DS prefix, then IN
+    asm volatile(".byte 0x3E\n\tinb $0x80, %%al" : : : "eax");  // a DS prefix, then IN
     FRAME_FENCE();
 }
 
@@ -100,60 +128,15 @@ KEEP_FAULT void ExecuteBreakpoint() {
     FRAME_FENCE();
 }
 
-// The trace flag makes the instruction after the one that sets it trap.
 KEEP_FAULT void StepOnce() {
     FRAME_FENCE();
-    asm volatile("pushfq\n\torq $0x100, (%%rsp)\n\tpopfq\n\tnop" : : : "memory", "cc");
-    FRAME_FENCE();
-}
-
-KEEP_FAULT void ReadPastMappedFile() {
-    FRAME_FENCE();
-    const int fd = open("probe.map", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    void* page = fd < 0 ? MAP_FAILED : mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
-    if (page == MAP_FAILED) _exit(SETUP_FAILED_STATUS);
-    integerSink = *static_cast<volatile char*>(page);  // the file is empty
-    FRAME_FENCE();
-}
-
-KEEP_FAULT void FloatDivideByZero() {
-    FRAME_FENCE();
-    feenableexcept(FE_DIVBYZERO);
-    floatSink = floatOne / floatZero;
-    FRAME_FENCE();
-}
-
-KEEP_FAULT void FloatOverflow() {
-    FRAME_FENCE();
-    feenableexcept(FE_OVERFLOW);
-    floatSink = floatHuge * floatHuge;
-    FRAME_FENCE();
-}
-
-KEEP_FAULT void FloatUnderflow() {
-    FRAME_FENCE();
-    feenableexcept(FE_UNDERFLOW);
-    floatSink = floatTiny * floatTiny;
-    FRAME_FENCE();
-}
-
-KEEP_FAULT void FloatInvalid() {
-    FRAME_FENCE();
-    feenableexcept(FE_INVALID);
-    floatSink = floatZero / floatZero;
-    FRAME_FENCE();
-}
-
-KEEP_FAULT void FloatInexact() {
-    FRAME_FENCE();
-    feenableexcept(FE_INEXACT);
-    floatSink = floatOne / floatThree;
+    SET_TRACE_FLAG();
     FRAME_FENCE();
 }
 
 // The depth test only keeps the recursion from being provably endless.
 KEEP_FAULT int RecurseWithoutEnd(int depth) {
-    if (depth == 0) BoundStack();
+    if (depth == 0) PrepareEndlessRecursion();
     volatile char pad[512];
     pad[0] = static_cast<char>(depth);
     if (depth == endlessDepth) return pad[0];
@@ -168,23 +151,5 @@ KEEP_FAULT int Nest(int depth) {
     FRAME_FENCE();  // also keeps the call from becoming a jump
     return result;
 }
-
-// The frame pointer is spoilt and the division follows in the same asm, so
-// no code in between can use it.
-KEEP_FAULT void DivideWithBrokenLink() {
-    asm volatile(
-        "mov $8, %%rbp\n\t"
-        "xor %%ecx, %%ecx\n\t"
-        "mov $1, %%eax\n\t"
-        "cltd\n\t"
-        "idiv %%ecx"
-        :
-        :
-        : "rax", "rcx", "rdx", "memory");
-}
-
-void MakeWritesFault() { posixCalls.write = FaultingWrite; }
-
-void SendSegmentationSignal() { raise(SIGSEGV); }
 
 }  // namespace korvane::probe

@@ -10,40 +10,12 @@
 #include "host/posix/syscalls.h"
 #include "runtime/runtime.h"
 #include "tests/runtime/probe/probe.h"
+#include "tests/runtime/probe/probe_faults.h"
 
 namespace korvane::probe {
 namespace {
 
 constexpr int USAGE_STATUS = 64;
-
-struct ActionName {
-    const char* name;
-    Action action;
-    bool takesNumber;
-};
-
-constexpr ActionName ACTIONS[] = {
-    {"stop", Action::Stop, true},
-    {"divide", Action::Divide, false},
-    {"overflow", Action::Overflow, false},
-    {"null", Action::Null, false},
-    {"illegal", Action::Illegal, false},
-    {"privileged", Action::Privileged, false},
-    {"port-input", Action::PortInput, false},
-    {"breakpoint", Action::Breakpoint, false},
-    {"single-step", Action::SingleStep, false},
-    {"bus", Action::Bus, false},
-    {"float-divide", Action::FloatDivide, false},
-    {"float-overflow", Action::FloatOverflow, false},
-    {"float-underflow", Action::FloatUnderflow, false},
-    {"float-invalid", Action::FloatInvalid, false},
-    {"float-inexact", Action::FloatInexact, false},
-    {"stack", Action::Stack, false},
-    {"deep", Action::Deep, true},
-    {"broken-link", Action::BrokenLink, false},
-    {"fault-in-stop", Action::FaultInStop, true},
-    {"sent-signal", Action::SentSignal, false},
-};
 
 int writeLog = -1;
 
@@ -80,16 +52,7 @@ bool ParseRequest(int argc, char** argv) {
         posixCalls.write = LoggedWrite;
         ++next;
     }
-    if (next >= argc) return false;
-    for (const ActionName& entry : ACTIONS) {
-        if (std::strcmp(argv[next], entry.name) != 0) continue;
-        request.action = entry.action;
-        if (!entry.takesNumber) return next + 1 == argc;
-        if (next + 2 != argc) return false;
-        request.number = static_cast<uint32_t>(std::strtoul(argv[next + 1], nullptr, 10));
-        return true;
-    }
-    return false;
+    return ParseAction(argc, argv, next);
 }
 
 }  // namespace

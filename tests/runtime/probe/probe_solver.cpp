@@ -14,6 +14,7 @@ void RunSolver() {
         case Action::Divide: probe::DivideByZero(); break;
         case Action::Overflow: probe::DivideOverflowing(); break;
         case Action::Null: probe::WriteThroughNull(); break;
+        case Action::NullPageCall: probe::CallIntoNullPage(); break;
         case Action::Illegal: probe::ExecuteUndefined(); break;
         case Action::Privileged: probe::ExecutePrivileged(); break;
         case Action::PortInput: probe::ReadPort(); break;

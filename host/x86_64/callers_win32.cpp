@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "host/host.h"
-#include "host/win32/fault_context.h"
+#include "host/win32/thread_block.h"
 #include "host/win32/faults.h"
 
 namespace korvane {

@@ -1,10 +1,10 @@
-#include "host/posix/instruction_prefixes.h"
+#include "host/x86/instruction_prefixes.h"
 
 namespace korvane {
 
 constexpr int MAX_PREFIXES = 14;
 
-const uint8_t* ReadPrefixes(const uint8_t* at, Prefixes& prefixes) {
+const uint8_t* ReadLegacyPrefixes(const uint8_t* at, Prefixes& prefixes) {
     for (int i = 0; i < MAX_PREFIXES; ++i, ++at) {
         switch (*at) {
             case 0x66: prefixes.operandSize16 = true; continue;
@@ -16,7 +16,6 @@ const uint8_t* ReadPrefixes(const uint8_t* at, Prefixes& prefixes) {
         }
         break;
     }
-    if ((*at & 0xF0) == 0x40) prefixes.rex = *at++;
     return at;
 }
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/posix/divide_error.h"
+#include "host/x86_64/divide_error.h"
 
 namespace korvane::test {
 namespace {

@@ -1,15 +1,9 @@
-// How the process entry calls the solver on Windows. A macro, so that the
-// call and its return address lie in the entry itself and name it.
+// The entry call of host/entry_call.h on 32-bit Windows: with a null frame
+// pointer, so that the callee's frame record links to no caller and every
+// walk of callers ends there; aligned to 16, ebp pushed four times to keep
+// that alignment.
 #pragma once
 
-#if defined(_WIN64)
-// The walk of callers ends at the return into the entry, which the unwinder
-// recognises by its routine: a plain call does.
-#define CALL_WITH_NULL_FRAME(routine) (routine)()
-#else
-// With a null frame pointer, so that the solver's frame record links to no
-// caller and every walk of callers ends there; aligned to 16, ebp pushed
-// four times to keep that alignment.
 #define CALL_WITH_NULL_FRAME(routine)                                                                        \
     do {                                                                                                     \
         void (*callee)() = (routine);                                                                        \
@@ -31,4 +25,3 @@
                      : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)",  \
                        "st(4)", "st(5)", "st(6)", "st(7)");                                                  \
     } while (false)
-#endif

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/privileged_instruction.h"
+#include "host/processor.h"
 
 namespace korvane::test {
 namespace {

@@ -1,8 +1,7 @@
-// How the process entry calls the solver on this host (x86-64, System V):
-// with a null frame pointer, so that the solver's frame record links to no
-// caller and every walk of callers ends there. A macro, so that the call
-// and its return address lie in the entry itself and name it. Below the red
-// zone, aligned to 16; rbp goes twice to keep that alignment.
+// The entry call of host/entry_call.h on Linux x86-64 (System V): with a
+// null frame pointer, so that the callee's frame record links to no caller
+// and every walk of callers ends there. Below the red zone, aligned to 16;
+// rbp goes twice to keep that alignment.
 #pragma once
 
 #define CALL_WITH_NULL_FRAME(routine)                                                                       \

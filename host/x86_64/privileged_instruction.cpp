@@ -1,9 +1,12 @@
 // Recognises the x86-64 instructions that fault outside the system's own
 // privilege level (or with port access and descriptor-table reads kept from
-// programs, as this host keeps them).
-#include "host/posix/privileged_instruction.h"
+// programs, as Linux keeps them). Linux raises a memory fault, not an
+// instruction fault, when a program runs one (HLT, CLI, IN, a control
+// register move, ...): only the instruction's bytes tell that fault from a
+// refused memory access.
+#include "host/processor.h"
 
-#include "host/posix/instruction_prefixes.h"
+#include "host/x86_64/rex_prefix.h"
 
 namespace korvane {
 namespace {

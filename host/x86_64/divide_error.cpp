@@ -1,11 +1,11 @@
 // Decodes the divisor operand of the x86-64 DIV and IDIV instructions
 // (F6 /6, F6 /7, F7 /6, F7 /7). The instruction has just executed up to its
 // divide error, so its bytes and its memory operand are readable.
-#include "host/posix/divide_error.h"
+#include "host/x86_64/divide_error.h"
 
 #include <cstring>
 
-#include "host/posix/instruction_prefixes.h"
+#include "host/x86_64/rex_prefix.h"
 
 namespace korvane {
 namespace {
