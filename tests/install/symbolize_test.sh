@@ -91,7 +91,7 @@ Case_shared_number_stops() {
   Report "$KORVANE_PROBE" float-underflow
   Symbolize -e "$KORVANE_PROBE"
   ExpectMatch "probe underflow: headline" '^Runtime error 206 at ' "${lines[0]}"
-  ExpectPlace "probe underflow: location" "${lines[1]}" FloatUnderflow tests/runtime/probe/probe_faults.cpp \
+  ExpectPlace "probe underflow: location" "${lines[1]}" FloatUnderflow tests/runtime/probe/probe_faults_posix.cpp \
     'floatTiny \* floatTiny'
 }
 
