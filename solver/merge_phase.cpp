@@ -15,11 +15,10 @@ void MergePhase(SolverStore& store, SortScratch& scratch) {
     // Non-negative values below 2^46 within a window of 2^14 values: no
     // sort, the values are counted and merged as runs of equal values.
     if (MergeByValueRuns(store, scratch)) return;
-    // Any other values: sorted once, then merged with a queue of sums.
-    // Moving falling sums back costs at most what the merge itself does;
-    // past that the heap loop finishes the run.
+    // Any other values: sorted once, then merged with a queue of sums; the
+    // heap loop finishes the run from a sum that wraps below queued ones.
     int32_t handedOver = 0;
-    MergeBySortedQueues(store, scratch, store.valueCount, handedOver);
+    MergeBySortedQueues(store, scratch, handedOver);
 }
 
 }  // namespace korvane

@@ -92,12 +92,11 @@ bool MergeByValueRuns(SolverStore& store, SortScratch& scratch);
 
 // The sorted two-queue merge (sorted_queues_merge.cpp): takes two values or
 // more of any kind; sorts them, then merges them with a queue of the sums.
-// Sums that come out below the one before are moved back in their queue
-// until moveBudget slots have been moved; then the heap loop finishes the
-// run. handedOver is the number of combinations made when the heap took
+// A sum that wraps below sums still queued hands the rest over to the heap
+// loop. handedOver is the number of combinations made when the heap took
 // over (the one whose sum it took included), or 0. False for fewer than
 // two values.
-bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int64_t moveBudget, int32_t& handedOver);
+bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int32_t& handedOver);
 
 // Sorts values[0..count) ascending as signed values. The sorted values lie
 // either where they were or in scratch.values; the result says where.

@@ -1,15 +1,17 @@
-// The sorted two-queue merge: the merge phase on sorted values. Each pass combines the two smallest
-// values left; which slots hold them never matters, so any way of finding
-// them gives the heap's sums, and the heap's total.
+// The sorted two-queue merge. Each pass combines the two smallest values
+// left; which slots hold them never matters, so any way of finding them
+// gives the heap loop's sums, and its total.
 //
 // Here the values are sorted once, and the sums go to a queue of their own,
 // kept over the slots already taken. While the queue is sorted, the two
 // smallest values left are always among the heads of the two sorted runs.
 // A new sum is at least the one before unless a negative value or a wrap
-// is involved; such a sum is moved back to its place in the queue, which
-// is cheap as long as few sums lie behind it. When the moves would cost
-// more than the whole merge (a long run of sums wrapping), what is left
-// becomes a heap and the heap loop finishes the run.
+// is involved. Below negative values the queue is empty, and the sum goes
+// in as it is; a sum that wraps below sums still queued ends the queue's
+// order: what is left becomes a heap and the heap loop finishes the run.
+// (Moving such sums back to their place in the queue was measured: it
+// never moved a sum on inputs without wrapping, and cost more than the heap
+// on inputs that wrap early.)
 #include <cstring>
 
 #include "solver/owned_memory.h"
@@ -24,8 +26,8 @@ constexpr int64_t QUEUE_END = INT64_MAX;
 
 // Hands the rest of the run over to the heap loop: the queued sums, the
 // values not yet taken, and the sum that came out below the one before it.
-// The queue is not empty (a sum goes into an empty queue without moving
-// anything), so the heap holds two values or more.
+// The queue is not empty (a sum below an empty queue goes in as it is),
+// so the heap holds two values or more.
 void HandOverToHeap(SolverStore& store, const int64_t* queue, int32_t queueLength, const int64_t* values,
                     int32_t valueLength, int64_t newSum) {
     int64_t* slots = store.slots;
@@ -52,23 +54,9 @@ inline int64_t TakeSmaller(const int64_t* sorted, int32_t& head, int32_t& next) 
     return fromQueue ? queued : value;
 }
 
-// Inserts sum, below the last queued sum, at its place in the sorted queue
-// sorted[head..tail), moving the larger sums back one slot. Gives the
-// number of sums moved, or -1 (and moves nothing) when that would be more
-// than budget.
-int32_t InsertSum(int64_t* sorted, int32_t head, int32_t tail, int64_t sum, int64_t budget) {
-    int32_t place = tail;
-    while (place > head && sorted[place - 1] > sum) {
-        if (--place < tail - budget) return -1;
-    }
-    std::memmove(sorted + place + 1, sorted + place, sizeof(int64_t) * static_cast<size_t>(tail - place));
-    sorted[place] = sum;
-    return tail - place;
-}
-
 }  // namespace
 
-bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int64_t moveBudget, int32_t& handedOver) {
+bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int32_t& handedOver) {
     const int32_t count = store.valueCount;
     handedOver = 0;
     if (count < 2) return false;
@@ -87,28 +75,23 @@ bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int64_t moveB
     int32_t tail = 1;
     int32_t next = 2;
 
-    // Takes the new sum into the queue. False: moving it back would cost
-    // too much, and the heap has finished the run instead.
+    // Takes the new sum into the queue, where it keeps the queue sorted: at
+    // least the last queued sum, or the queue is empty. False: it would not,
+    // and the heap loop has finished the run instead.
     auto queueSum = [&](int64_t sum) {
-        if (sum >= lastSum) {
+        if (sum >= lastSum || head == tail) {
             sorted[tail++] = sum;
             lastSum = sum;
             return true;
         }
-        const int32_t moved = InsertSum(sorted, head, tail, sum, moveBudget);
-        if (moved < 0) {
-            store.totalCost = total;
-            HandOverToHeap(store, sorted + head, tail - head, sorted + next, count - next, sum);
-            // Each combination takes two values (next of them from the
-            // values, head from the queue) and gives one sum; all sums but
-            // this one are queued (tail). After c combinations,
-            // next + head = 2c and tail = c - 1.
-            handedOver = next + head - tail - 1;
-            return false;
-        }
-        moveBudget -= moved;
-        lastSum = sorted[tail++];
-        return true;
+        store.totalCost = total;
+        HandOverToHeap(store, sorted + head, tail - head, sorted + next, count - next, sum);
+        // Each combination takes two values (next of them from the values,
+        // head from the queue) and gives one sum; all sums but this one are
+        // queued (tail). After c combinations, next + head = 2c and
+        // tail = c - 1.
+        handedOver = next + head - tail - 1;
+        return false;
     };
 
     // Two values or more left: neither take runs out of values.

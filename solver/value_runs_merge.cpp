@@ -1,8 +1,9 @@
-// The merge over value runs, for small non-negative values close together: the values
-// are counted per value, so they stand as runs (value, count), and the sums
-// are queued as runs too. Equal heads combine in bulk: k equal values with
-// nothing smaller left give k / 2 equal sums at once. Each bulk step forms
-// the sums the passes one by one would form, so the total is the heap's.
+// The merge over value runs, for small non-negative values close together:
+// the values are counted per value, so they stand as runs (value, count),
+// and the sums are queued as runs too. Equal heads combine in bulk: k equal
+// values with nothing smaller left give k / 2 equal sums at once. Each bulk
+// step forms the sums the passes one by one would form, so the total is the
+// heap loop's.
 #include <cstring>
 
 #include "solver/owned_memory.h"

@@ -5,7 +5,7 @@
 // changes neither the total nor the slots (solver.h).
 //
 // The input is read as: a byte that says how the values are written, a byte
-// for the sorted merge's move budget, a byte for how often the values repeat,
+// for how often they repeat (up to 8 times, as far as the store holds them),
 // then the values:
 //   0  eight bytes each, little-endian: any value;
 //   1  a base of eight bytes, then two bytes each added to it: values close
@@ -41,10 +41,10 @@ uint64_t Bytes(const uint8_t* data, size_t count) {
 
 std::vector<int64_t> DecodeValues(const uint8_t* data, size_t size) {
     std::vector<int64_t> values;
-    if (size < 3) return values;
+    if (size < 2) return values;
     const uint8_t form = data[0] % 4;
-    const size_t repeats = 1 + data[2] % 16;
-    size_t at = 3;
+    const size_t repeats = 1 + data[1] % 8;
+    size_t at = 2;
     uint64_t base = 0;
     if (form == 1 || form == 2) {
         if (size - at < 8) return values;
@@ -115,18 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace korvane;
     using namespace korvane::fuzz;
     const std::vector<int64_t> values = DecodeValues(data, size);
-    const int64_t count = static_cast<int64_t>(values.size());
-    const int64_t budgets[] = {0, 1, 3, count};
-    const int64_t moveBudget = size >= 2 ? budgets[data[1] % std::size(budgets)] : count;
     const int twoOrMore = values.size() >= 2 ? 1 : -1;
     const Check check{data, size, values, UncoveredTotal(values)};
 
     check.Run("heap loop", 1, [](SolverStore& store) { return MergeByHeapLoop(store, sortScratch), true; });
     check.Run("value runs", ValueRunsPromise(values),
               [](SolverStore& store) { return MergeByValueRuns(store, sortScratch); });
-    check.Run("sorted queues", twoOrMore, [moveBudget](SolverStore& store) {
+    check.Run("sorted queues", twoOrMore, [](SolverStore& store) {
         int32_t handedOver = 0;
-        return MergeBySortedQueues(store, sortScratch, moveBudget, handedOver);
+        return MergeBySortedQueues(store, sortScratch, handedOver);
     });
     check.Run("merge phase", 1, [](SolverStore& store) { return MergePhase(store, sortScratch), true; });
     return 0;

@@ -153,23 +153,18 @@ struct MergePath {
     std::function<int(const Values&)> promise;
 };
 
-bool SortedQueues(SolverStore& store, int64_t moveBudget) {
-    int32_t handedOver = 0;
-    return MergeBySortedQueues(store, sortScratch, moveBudget, handedOver);
-}
-
 int TakesTwoOrMore(const Values& values) { return values.size() >= 2 ? 1 : -1; }
 
 const MergePath MERGE_PATHS[] = {
     {"HeapLoop", [](SolverStore& store) { return MergeByHeapLoop(store, sortScratch), true; },
      [](const Values&) { return 1; }},
     {"ValueRuns", [](SolverStore& store) { return MergeByValueRuns(store, sortScratch); }, ValueRunsPromise},
-    // Without moving back, the first sum below the one before hands the run
-    // to the heap; with the budget the merge phase gives, rarely.
-    {"SortedQueuesWithoutMovingBack", [](SolverStore& store) { return SortedQueues(store, 0); }, TakesTwoOrMore},
-    {"SortedQueuesMovingThreeBack", [](SolverStore& store) { return SortedQueues(store, 3); }, TakesTwoOrMore},
-    {"SortedQueuesMovingAsManyAsValues",
-     [](SolverStore& store) { return SortedQueues(store, store.valueCount); }, TakesTwoOrMore},
+    {"SortedQueues",
+     [](SolverStore& store) {
+         int32_t handedOver = 0;
+         return MergeBySortedQueues(store, sortScratch, handedOver);
+     },
+     TakesTwoOrMore},
     {"MergePhase", [](SolverStore& store) { return MergePhase(store, sortScratch), true; },
      [](const Values&) { return 1; }},
 };
@@ -233,10 +228,10 @@ TEST_P(MergePaths, RefusesOnlyWhatItDoesNotTake) {
 INSTANTIATE_TEST_SUITE_P(Paths, MergePaths, ::testing::ValuesIn(MERGE_PATHS),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Without moving sums back, the sorted merge leaves for the heap loop at the
-// first sum below the one before it (while others are queued): at the first
-// combination that can show one, in the middle, or at the last one before
-// the final combination. handedOver counts the combinations made by then.
+// The sorted merge leaves for the heap loop at the first sum below the one
+// before it while others are queued: at the first combination that can show
+// one, in the middle, or at the last one before the final combination.
+// handedOver counts the combinations made by then.
 TEST(SortedQueues, HandOverToTheHeapAtAnyCombination) {
     const size_t count = 40;
     auto store = std::make_unique<SolverStore>();
@@ -246,7 +241,7 @@ TEST(SortedQueues, HandOverToTheHeapAtAnyCombination) {
         store->valueCount = static_cast<int32_t>(values.size());
         std::copy(values.begin(), values.end(), store->slots + 1);
         int32_t handedOver = -1;
-        ASSERT_TRUE(MergeBySortedQueues(*store, sortScratch, 0, handedOver)) << what;
+        ASSERT_TRUE(MergeBySortedQueues(*store, sortScratch, handedOver)) << what;
         ASSERT_EQ(store->totalCost, model::ModelTotal(values)) << what;
         handovers.push_back(handedOver);
     };
