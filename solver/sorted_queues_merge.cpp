@@ -79,7 +79,7 @@ bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int32_t& hand
     // least the last queued sum, or the queue is empty. False: it would not,
     // and the heap loop has finished the run instead.
     auto queueSum = [&](int64_t sum) {
-        if (sum >= lastSum || head == tail) {
+        if (sum >= lastSum || head == tail) [[likely]] {
             sorted[tail++] = sum;
             lastSum = sum;
             return true;
