@@ -3,7 +3,7 @@
 // lands in memory that is valid to the sanitizers and is rewritten before
 // it is read: nothing would show it. The sanitizer build poisons what a
 // step does not own (owned_memory_poison.cpp), so that such a write stops
-// the run; every other build compiles these marks to nothing
+// the run; every other build makes these marks do nothing
 // (owned_memory_none.cpp). CMake chooses the file.
 #pragma once
 
