@@ -1,14 +1,15 @@
-// Micro benchmarks of the merge: the heap's build (one PushDown per value,
-// filled from the back), the heap's merge phase on a prepared heap
-// (MergeValues: two push-downs per pass), the program's merge phase on the
-// values as read (MergeBySorting: a sort and a queue of sums), and a single
-// push-down from the root. All run on the solver's own static store.
+// Micro benchmarks of the merge: the heap loop's passes on a prepared heap
+// (ContinueHeapLoop: two push-downs per pass), the program's merge phase on
+// the values as read (MergePhase: here the value runs for kind 0, a sort and
+// a queue of sums for kind 1), and a single push-down from the root. All run
+// on the solver's own static store.
 //
 //   build/bench/bench/micro_push_down [--benchmark_filter=...]
 //
 // Arguments: N, then the value kind (0: 0..999, many ties; 1: 0..10^12).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -37,39 +38,26 @@ std::vector<int64_t> MakeValues(int32_t count, int64_t kind) {
     return values;
 }
 
-// Stores and pushes down each value as the input phase does.
-void BuildHeap(int64_t* slots, const std::vector<int64_t>& values) {
+// A heap of the values, as the heap loop starts from.
+void PrepareHeap(int64_t* slots, const std::vector<int64_t>& values) {
     const int32_t count = static_cast<int32_t>(values.size());
-    for (int32_t slotIndex = count; slotIndex >= 1; --slotIndex) {
-        slots[slotIndex] = values[static_cast<size_t>(count - slotIndex)];
-        korvane::PushDown(slots, slotIndex, count);
-    }
+    std::copy(values.begin(), values.end(), slots + 1);
+    korvane::BuildHeap(slots, count);
 }
 
-void BenchBuildHeap(benchmark::State& state) {
-    const int32_t count = static_cast<int32_t>(state.range(0));
-    const std::vector<int64_t> values = MakeValues(count, state.range(1));
-    int64_t* slots = korvane::solverStore.slots;
-    for (auto _ : state) {
-        BuildHeap(slots, values);
-        benchmark::DoNotOptimize(slots[1]);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-}
-
-// The merge phase alone; the prepared heap is copied in untimed.
-void BenchMergeValues(benchmark::State& state) {
+// The heap loop's passes alone; the prepared heap is copied in untimed.
+void BenchHeapLoop(benchmark::State& state) {
     const int32_t count = static_cast<int32_t>(state.range(0));
     std::vector<int64_t> prepared(static_cast<size_t>(count) + 1);
-    BuildHeap(prepared.data(), MakeValues(count, state.range(1)));
+    PrepareHeap(prepared.data(), MakeValues(count, state.range(1)));
     korvane::SolverStore& store = korvane::solverStore;
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(store.slots, prepared.data(), prepared.size() * sizeof(int64_t));
         store.valueCount = count;
+        store.totalCost = 0;
         state.ResumeTiming();
-        korvane::MergeValues(store);
+        korvane::ContinueHeapLoop(store, count);
         benchmark::DoNotOptimize(store.totalCost);
         benchmark::ClobberMemory();
     }
@@ -77,8 +65,8 @@ void BenchMergeValues(benchmark::State& state) {
 }
 
 // The program's merge phase: the values as the input phase stores them
-// (from the back, no heap) are copied in untimed, then sorted and merged.
-void BenchMergeBySorting(benchmark::State& state) {
+// (from the back, no heap) are copied in untimed, then merged.
+void BenchMergePhase(benchmark::State& state) {
     const int32_t count = static_cast<int32_t>(state.range(0));
     const std::vector<int64_t> values = MakeValues(count, state.range(1));
     korvane::SolverStore& store = korvane::solverStore;
@@ -89,7 +77,7 @@ void BenchMergeBySorting(benchmark::State& state) {
         }
         store.valueCount = count;
         state.ResumeTiming();
-        korvane::MergeBySorting(store, korvane::sortScratch, count);
+        korvane::MergePhase(store, korvane::sortScratch);
         benchmark::DoNotOptimize(store.totalCost);
         benchmark::ClobberMemory();
     }
@@ -103,7 +91,7 @@ void BenchMergeBySorting(benchmark::State& state) {
 void BenchPushDownFromRoot(benchmark::State& state) {
     const int32_t count = static_cast<int32_t>(state.range(0));
     int64_t* slots = korvane::solverStore.slots;
-    BuildHeap(slots, MakeValues(count, state.range(1)));
+    PrepareHeap(slots, MakeValues(count, state.range(1)));
     const uint64_t bound = state.range(1) == 0 ? 1000 : static_cast<uint64_t>(TEN_POW_12) + 1;
     uint64_t randomState = 42;
     for (auto _ : state) {
@@ -122,9 +110,8 @@ void HeapArguments(benchmark::internal::Benchmark* benchmark) {
 
 }  // namespace
 
-BENCHMARK(BenchBuildHeap)->Apply(HeapArguments)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BenchMergeValues)->Apply(HeapArguments)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BenchMergeBySorting)->Apply(HeapArguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BenchHeapLoop)->Apply(HeapArguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BenchMergePhase)->Apply(HeapArguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BenchPushDownFromRoot)->Apply(HeapArguments)->Unit(benchmark::kNanosecond);
 
 BENCHMARK_MAIN();

@@ -35,7 +35,7 @@ while [[ $# -gt 0 ]]; do
   esac
   shift
 done
-[[ ${#targets[@]} -eq 0 ]] && targets=(token_grammar_fuzz channel_split_fuzz solver_input_fuzz)
+[[ ${#targets[@]} -eq 0 ]] && targets=(token_grammar_fuzz channel_split_fuzz solver_input_fuzz merge_paths_fuzz)
 BRIEF_SECONDS="${KORVANE_FUZZ_BRIEF_SECONDS:-20}"
 
 max_len_of() {

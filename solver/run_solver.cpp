@@ -6,53 +6,13 @@ namespace {
 constexpr ShortText INPUT_NAME = MakeShortText("korvane.in");
 constexpr ShortText OUTPUT_NAME = MakeShortText("korvane.out");
 
-// Each pass combines slot 1 with the smaller of slots 2 and 3 (slot 3 on a
-// tie): the heap's last value fills the hole and moves down, then the sum
-// takes slot 1 and moves down. No value is taken out of the heap twice.
 }  // namespace
 
-void FinishMergeOnHeap(SolverStore& store, int32_t heapSize) {
-    int64_t* slots = store.slots;
-    for (store.slotIndex = heapSize; store.slotIndex >= 3; --store.slotIndex) {
-        store.secondSlot = slots[2] < slots[3] ? 2 : 3;
-        store.mergedValue = WrappingAdd(slots[store.secondSlot], slots[1]);
-        store.totalCost = WrappingAdd(store.totalCost, store.mergedValue);
-        slots[store.secondSlot] = slots[store.slotIndex];
-        PushDown(slots, store.secondSlot, store.slotIndex - 1);
-        slots[1] = store.mergedValue;
-        PushDown(slots, 1, store.slotIndex - 1);
-    }
-    // The last combination. A single value is never combined: it costs 0.
-    if (heapSize >= 2) store.totalCost = WrappingAdd(WrappingAdd(slots[1], store.totalCost), slots[2]);
-}
-
-void MergeValues(SolverStore& store) {
-    store.totalCost = 0;
-    FinishMergeOnHeap(store, store.valueCount);
-}
-
-// The store and the sort's room are touched together, slot after slot: one
-// record on a large-page boundary, alone in its large page, lets a host with
-// large pages back both with one page instead of some four hundred small
-// ones, each a fault and a cleared page. The boundary is found inside a
-// static arena twice that size, wherever the image is loaded; the arena's
-// pages outside the record are never touched.
-
-struct SolverMemory {
-    SolverStore store;
-    SortScratch scratch;
-};
-static_assert(sizeof(SolverMemory) <= LARGE_PAGE_SIZE);
-
-alignas(4096) unsigned char solverArena[2 * LARGE_PAGE_SIZE];
-
-SolverMemory& solverMemory = *reinterpret_cast<SolverMemory*>(
-    (reinterpret_cast<uintptr_t>(solverArena) + LARGE_PAGE_SIZE - 1) & ~(LARGE_PAGE_SIZE - 1));
-SolverStore& solverStore = solverMemory.store;
-SortScratch& sortScratch = solverMemory.scratch;
-
 // Every check sits in this one body, so that a stop names a place in
-// RunSolver and its frame record is RunSolver's.
+// RunSolver and its frame record is RunSolver's. The stop-places test
+// (tests/runtime/stop_places_test.cpp) reads this body's layout: a stop must
+// resolve to the first code line after its own check, so a line put between
+// a step, its check and the line after moves a stop and fails that test.
 void RunSolver() {
     SolverStore& store = solverStore;
     HostPreferLargePages(&solverMemory, LARGE_PAGE_SIZE);
@@ -77,8 +37,8 @@ void RunSolver() {
     CloseChannel(store.fileChannel);
     CheckIo();
 
-    // Moving sums back costs at most what the merge itself does.
-    MergeBySorting(store, sortScratch, store.valueCount);
+    // The merge phase chooses its path from the values (merge_phase.cpp).
+    MergePhase(store, sortScratch);
 
     BindChannel(store.fileChannel, OUTPUT_NAME);
     OpenForWriting(store.fileChannel);

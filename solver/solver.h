@@ -36,39 +36,72 @@ struct SortScratch {
 
 extern SortScratch& sortScratch;
 
+// The store and the sort's room in one record, placed on a large-page
+// boundary (solver_arena.cpp).
+struct SolverMemory {
+    SolverStore store;
+    SortScratch scratch;
+};
+
+extern SolverMemory& solverMemory;
+
 // Sums wrap modulo 2^64 without a test, so they are formed as unsigned.
 inline int64_t WrappingAdd(int64_t a, int64_t b) {
     return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
+
+// The merge phase: the values in slots 1..valueCount, in any order, are
+// combined two smallest first until one is left, and the cost goes to
+// totalCost (replacing what it held). Its contract, which every path below
+// meets and MergePhase relies on:
+// - the total depends only on the multiset of values, not on their order;
+// - every path leaves in totalCost exactly what the heap loop leaves for
+//   the same values, each sum and the total wrapping modulo 2^64.
+// The two smallest values are the same whichever slots hold them, so each
+// path forms the heap loop's sums, only in its own way of finding them.
+// A path that refuses the values (returns false) changes nothing the
+// caller sees: neither totalCost nor the slots.
+//
+// Which path runs, and what each one takes, is listed in MergePhase
+// (merge_phase.cpp).
+void MergePhase(SolverStore& store, SortScratch& scratch);
+
+// The heap loop (heap_loop.cpp): builds a heap in slots 1..valueCount and
+// combines slot 1 with the smaller of slots 2 and 3 until one value is
+// left. Takes any values. The room is not used.
+void MergeByHeapLoop(SolverStore& store, SortScratch& scratch);
+
+// The heap loop's passes on a heap already in slots 1..heapSize, adding
+// their costs to totalCost: how the heap loop ends, and how the sorted
+// merge ends after handing its values over.
+void ContinueHeapLoop(SolverStore& store, int32_t heapSize);
 
 // Moves slot k's value down along the smaller children until no child within
 // slots 1..last is smaller; equal children give the left one, and a child
 // equal to the moving value stays where it is.
 void PushDown(int64_t* slots, int32_t k, int32_t last);
 
-// The merge phase: combines the heap in slots 1..valueCount down to one
-// value and leaves the total cost in totalCost.
-void MergeValues(SolverStore& store);
+// Makes slots 1..heapSize a heap, each parent pushed down from the last.
+void BuildHeap(int64_t* slots, int32_t heapSize);
 
-// The same merge passes on a heap in slots 1..heapSize, adding their costs
-// to totalCost.
-void FinishMergeOnHeap(SolverStore& store, int32_t heapSize);
+// The merge over value runs (value_runs_merge.cpp): takes two values or
+// more that are non-negative, below 2^46 and within one window of 2^14
+// values around the first (always when they are less than 2^13 apart;
+// never when 2^14 or more), counts them per value and combines equal
+// values in bulk. False for any other values.
+bool MergeByValueRuns(SolverStore& store, SortScratch& scratch);
+
+// The sorted two-queue merge (sorted_queues_merge.cpp): takes two values or
+// more of any kind; sorts them, then merges them with a queue of the sums.
+// A sum that wraps below sums still queued hands the rest over to the heap
+// loop. handedOver is the number of combinations made when the heap took
+// over (the one whose sum it took included), or 0. False for fewer than
+// two values.
+bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int32_t& handedOver);
 
 // Sorts values[0..count) ascending as signed values. The sorted values lie
 // either where they were or in scratch.values; the result says where.
 int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch);
-
-// The merge phase for values in slots 1..valueCount in any order: leaves in
-// totalCost exactly what MergeValues leaves for the same values as a heap.
-// Sums that come out below the one before are moved back in their queue
-// until moveBudget slots have been moved; then the heap finishes the run.
-// Gives the number of combinations made before the heap took over, or 0.
-int32_t MergeBySorting(SolverStore& store, SortScratch& scratch, int64_t moveBudget);
-
-// The merge phase for valueCount >= 2 values in slots 1..valueCount when
-// they are non-negative, small and close together; leaves in totalCost what
-// MergeValues leaves. False, and nothing changed, for any other values.
-bool MergeRunsOfValues(SolverStore& store, SortScratch& scratch);
 
 // The whole run: input, merge and output, each I/O step checked.
 void RunSolver();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "solver/owned_memory.h"
 #include "solver/solver.h"
 
 namespace korvane {
@@ -71,6 +72,10 @@ bool InOrder(const int64_t* values, int32_t count) {
 }  // namespace
 
 int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
+    // The room is the sort's alone: each way below owns only the counters
+    // it clears and the scratch values it scatters to, and the counters are
+    // given up on return.
+    MarkUnowned(&scratch, sizeof scratch);
     if (count < 2 || InOrder<false>(values, count)) return values;
     if (InOrder<true>(values, count)) {
         std::reverse(values, values + count);
@@ -85,9 +90,13 @@ int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
     }
 
     const uint64_t spread = Distance(largest, smallest);
+    // Equal values are in order and returned above, so the spread is not 0,
+    // where __builtin_clzll has no result.
     const int bits = 64 - __builtin_clzll(spread);
     if (bits <= SORT_RADIX_BITS) {
+        MarkOwned(scratch.counts[0], sizeof(uint32_t) * (spread + 1));
         CountingSort(values, count, smallest, static_cast<uint32_t>(spread), scratch.counts[0]);
+        MarkUnowned(scratch.counts, sizeof scratch.counts);
         return values;
     }
     const int passes = (bits + SORT_RADIX_BITS - 1) / SORT_RADIX_BITS;
@@ -96,7 +105,9 @@ int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
     const auto buckets = [&](int pass) {
         return static_cast<int32_t>(std::min(spread >> (pass * SORT_RADIX_BITS), DIGIT_MASK)) + 1;
     };
+    MarkOwned(scratch.values, sizeof(int64_t) * static_cast<size_t>(count));
     for (int pass = 0; pass < passes; ++pass) {
+        MarkOwned(scratch.counts[pass], sizeof(uint32_t) * static_cast<size_t>(buckets(pass)));
         std::memset(scratch.counts[pass], 0, sizeof(uint32_t) * static_cast<size_t>(buckets(pass)));
     }
     switch (passes) {
@@ -129,6 +140,7 @@ int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
         }
         std::swap(from, to);
     }
+    MarkUnowned(scratch.counts, sizeof scratch.counts);
     return from;
 }
 

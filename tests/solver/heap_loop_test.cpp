@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -89,6 +92,34 @@ TEST(PushDown, MatchesThePlainStepsOnRandomHeaps) {
         PushDown(slots.data(), k, last);
         ASSERT_EQ(slots, expected) << "round " << round << " k " << k << " last " << last;
     }
+}
+
+// A tie between slots 2 and 3 takes slot 3, and each pass leaves the heap's
+// values where the passes one by one put them.
+TEST(HeapLoop, TieBetweenSlotsTwoAndThreeTakesSlotThree) {
+    auto store = std::make_unique<SolverStore>();
+    store->valueCount = 3;
+    store->slots[1] = store->slots[2] = store->slots[3] = 5;
+    MergeByHeapLoop(*store, sortScratch);
+    EXPECT_EQ(store->secondSlot, 3);
+    EXPECT_EQ(store->slots[1], 5);
+    EXPECT_EQ(store->slots[2], 10);
+    EXPECT_EQ(store->totalCost, 25);
+}
+
+// The heap loop's passes add to the total already there; the heap loop
+// itself starts from 0.
+TEST(HeapLoop, ContinuesFromTheTotalItIsGiven) {
+    auto store = std::make_unique<SolverStore>();
+    store->valueCount = 4;
+    const int64_t heap[] = {1, 3, 2, 4};
+    std::copy(std::begin(heap), std::end(heap), store->slots + 1);
+    store->totalCost = 100;
+    ContinueHeapLoop(*store, 4);
+    EXPECT_EQ(store->totalCost, 119);
+    std::copy(std::begin(heap), std::end(heap), store->slots + 1);
+    MergeByHeapLoop(*store, sortScratch);
+    EXPECT_EQ(store->totalCost, 19);
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
-// The merge phase on sorted values. Each pass combines the two smallest
-// values left; which slots hold them never matters, so any way of finding
-// them gives the heap's sums, and the heap's total.
+// The sorted two-queue merge. Each pass combines the two smallest values
+// left; which slots hold them never matters, so any way of finding them
+// gives the heap loop's sums, and its total.
 //
 // Here the values are sorted once, and the sums go to a queue of their own,
 // kept over the slots already taken. While the queue is sorted, the two
 // smallest values left are always among the heads of the two sorted runs.
 // A new sum is at least the one before unless a negative value or a wrap
-// is involved; such a sum is moved back to its place in the queue, which
-// is cheap as long as few sums lie behind it. When the moves would cost
-// more than the whole merge (a long run of sums wrapping), what is left
-// becomes a heap and the heap's own passes finish the run.
+// is involved. Below negative values the queue is empty, and the sum goes
+// in as it is; a sum that wraps below sums still queued ends the queue's
+// order: what is left becomes a heap and the heap loop finishes the run.
+// (Moving such sums back to their place in the queue was measured: it
+// never moved a sum on inputs without wrapping, and cost more than the heap
+// on inputs that wrap early.)
 #include <cstring>
 
+#include "solver/owned_memory.h"
 #include "solver/solver.h"
 
 namespace korvane {
@@ -21,21 +24,24 @@ namespace {
 // value, equal ones included.
 constexpr int64_t QUEUE_END = INT64_MAX;
 
-// The rest of the run on the heap: the queued sums, the values not yet
-// taken, and the sum that came out below the one before it. The queue is
-// not empty (a sum goes into an empty queue without moving anything), so
-// the heap holds two values or more.
-void FinishOnHeap(SolverStore& store, const int64_t* queue, int32_t queueLength, const int64_t* values,
-                  int32_t valueLength, int64_t newSum) {
+// Hands the rest of the run over to the heap loop: the queued sums, the
+// values not yet taken, and the sum that came out below the one before it.
+// The queue is not empty (a sum below an empty queue goes in as it is),
+// so the heap holds two values or more.
+void HandOverToHeap(SolverStore& store, const int64_t* queue, int32_t queueLength, const int64_t* values,
+                    int32_t valueLength, int64_t newSum) {
     int64_t* slots = store.slots;
-    // The queue and the values may lie in the slots themselves, behind
-    // where they go; memmove copies forward.
+    // The queue and the values may lie in the slots themselves. The queue
+    // ends before the values begin (its end stays on a slot already taken),
+    // so the queue's new place, from slot 1 on, ends before the values too:
+    // the first move leaves the values whole for the second. memmove allows
+    // each move's own overlap.
     std::memmove(slots + 1, queue, sizeof(int64_t) * static_cast<size_t>(queueLength));
     std::memmove(slots + 1 + queueLength, values, sizeof(int64_t) * static_cast<size_t>(valueLength));
     const int32_t heapSize = queueLength + valueLength + 1;
     slots[heapSize] = newSum;
-    for (int32_t k = heapSize / 2; k >= 1; --k) PushDown(slots, k, heapSize);
-    FinishMergeOnHeap(store, heapSize);
+    BuildHeap(slots, heapSize);
+    ContinueHeapLoop(store, heapSize);
 }
 
 // Takes the smaller head of the queue and the values; a value on a tie.
@@ -48,29 +54,13 @@ inline int64_t TakeSmaller(const int64_t* sorted, int32_t& head, int32_t& next) 
     return fromQueue ? queued : value;
 }
 
-// Inserts sum, below the last queued sum, at its place in the sorted queue
-// sorted[head..tail), moving the larger sums back one slot. Gives the
-// number of sums moved, or -1 (and moves nothing) when that would be more
-// than budget.
-int32_t InsertSum(int64_t* sorted, int32_t head, int32_t tail, int64_t sum, int64_t budget) {
-    int32_t place = tail;
-    while (place > head && sorted[place - 1] > sum) {
-        if (--place < tail - budget) return -1;
-    }
-    std::memmove(sorted + place + 1, sorted + place, sizeof(int64_t) * static_cast<size_t>(tail - place));
-    sorted[place] = sum;
-    return tail - place;
-}
-
 }  // namespace
 
-int32_t MergeBySorting(SolverStore& store, SortScratch& scratch, int64_t moveBudget) {
+bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int32_t& handedOver) {
     const int32_t count = store.valueCount;
-    if (count < 3) {  // no order to find: at most one combination
-        MergeValues(store);
-        return 0;
-    }
-    if (MergeRunsOfValues(store, scratch)) return 0;
+    handedOver = 0;
+    if (count < 2) return false;
+    const MergeRoom room(store, scratch);
     int64_t* sorted = SortValues(store.slots + 1, count, scratch);
 
     // sorted[0..tail) past head holds the queued sums, sorted[next..count)
@@ -85,25 +75,23 @@ int32_t MergeBySorting(SolverStore& store, SortScratch& scratch, int64_t moveBud
     int32_t tail = 1;
     int32_t next = 2;
 
-    int32_t handedOver = 0;
-    // Takes the new sum into the queue. False: moving it back would cost
-    // too much, and the heap has finished the run instead.
+    // Takes the new sum into the queue, where it keeps the queue sorted: at
+    // least the last queued sum, or the queue is empty. False: it would not,
+    // and the heap loop has finished the run instead.
     auto queueSum = [&](int64_t sum) {
-        if (sum >= lastSum) {
+        if (sum >= lastSum || head == tail) [[likely]] {
             sorted[tail++] = sum;
             lastSum = sum;
             return true;
         }
-        const int32_t moved = InsertSum(sorted, head, tail, sum, moveBudget);
-        if (moved < 0) {
-            store.totalCost = total;
-            FinishOnHeap(store, sorted + head, tail - head, sorted + next, count - next, sum);
-            handedOver = next - tail + head - 1;
-            return false;
-        }
-        moveBudget -= moved;
-        lastSum = sorted[tail++];
-        return true;
+        store.totalCost = total;
+        HandOverToHeap(store, sorted + head, tail - head, sorted + next, count - next, sum);
+        // Each combination takes two values (next of them from the values,
+        // head from the queue) and gives one sum; all sums but this one are
+        // queued (tail). After c combinations, next + head = 2c and
+        // tail = c - 1.
+        handedOver = next + head - tail - 1;
+        return false;
     };
 
     // Two values or more left: neither take runs out of values.
@@ -111,7 +99,7 @@ int32_t MergeBySorting(SolverStore& store, SortScratch& scratch, int64_t moveBud
         const int64_t first = TakeSmaller(sorted, head, next);
         const int64_t sum = WrappingAdd(first, TakeSmaller(sorted, head, next));
         total = WrappingAdd(total, sum);
-        if (!queueSum(sum)) return handedOver;
+        if (!queueSum(sum)) return true;
         sorted[tail] = QUEUE_END;
     }
 
@@ -130,10 +118,10 @@ int32_t MergeBySorting(SolverStore& store, SortScratch& scratch, int64_t moveBud
         }
         total = WrappingAdd(total, sum);
         if (left == 2) break;  // that was the last combination
-        if (!queueSum(sum)) return handedOver;
+        if (!queueSum(sum)) return true;
     }
     store.totalCost = total;
-    return 0;
+    return true;
 }
 
 }  // namespace korvane

@@ -1,6 +1,10 @@
+// The heap loop: the merge phase's first form, and the measure of every
+// other path (solver.h). Also where the sorted merge ends when moving sums
+// back costs too much.
 #include <cstddef>
 #include <cstdint>
 
+#include "solver/owned_memory.h"
 #include "solver/solver.h"
 
 namespace korvane {
@@ -38,6 +42,35 @@ void PushDown(int64_t* slots, int32_t k, int32_t last) {
         holeSlot = childSlot;
     }
     slots[holeSlot] = heldValue;
+}
+
+void BuildHeap(int64_t* slots, int32_t heapSize) {
+    for (int32_t k = heapSize / 2; k >= 1; --k) PushDown(slots, k, heapSize);
+}
+
+// Each pass combines slot 1 with the smaller of slots 2 and 3 (slot 3 on a
+// tie): the heap's last value fills the hole and moves down, then the sum
+// takes slot 1 and moves down. No value is taken out of the heap twice.
+void ContinueHeapLoop(SolverStore& store, int32_t heapSize) {
+    int64_t* slots = store.slots;
+    for (store.slotIndex = heapSize; store.slotIndex >= 3; --store.slotIndex) {
+        store.secondSlot = slots[2] < slots[3] ? 2 : 3;
+        store.mergedValue = WrappingAdd(slots[store.secondSlot], slots[1]);
+        store.totalCost = WrappingAdd(store.totalCost, store.mergedValue);
+        slots[store.secondSlot] = slots[store.slotIndex];
+        PushDown(slots, store.secondSlot, store.slotIndex - 1);
+        slots[1] = store.mergedValue;
+        PushDown(slots, 1, store.slotIndex - 1);
+    }
+    // The last combination. A single value is never combined: it costs 0.
+    if (heapSize >= 2) store.totalCost = WrappingAdd(WrappingAdd(slots[1], store.totalCost), slots[2]);
+}
+
+void MergeByHeapLoop(SolverStore& store, SortScratch& scratch) {
+    const MergeRoom room(store, scratch);
+    store.totalCost = 0;
+    BuildHeap(store.slots, store.valueCount);
+    ContinueHeapLoop(store, store.valueCount);
 }
 
 }  // namespace korvane

@@ -1,10 +1,12 @@
-// The merge phase for small non-negative values close together: the values
-// are counted per value, so they stand as runs (value, count), and the sums
-// are queued as runs too. Equal heads combine in bulk: k equal values with
-// nothing smaller left give k / 2 equal sums at once. Each bulk step forms
-// the sums the passes one by one would form, so the total is the heap's.
+// The merge over value runs, for small non-negative values close together:
+// the values are counted per value, so they stand as runs (value, count),
+// and the sums are queued as runs too. Equal heads combine in bulk: k equal
+// values with nothing smaller left give k / 2 equal sums at once. Each bulk
+// step forms the sums the passes one by one would form, so the total is the
+// heap loop's.
 #include <cstring>
 
+#include "solver/owned_memory.h"
 #include "solver/solver.h"
 
 namespace korvane {
@@ -17,9 +19,14 @@ constexpr int64_t RUN_VALUE_LIMIT = int64_t{1} << 46;
 static_assert(RUN_VALUE_LIMIT <= INT64_MAX / HEAP_CAPACITY);
 
 // One counter per value, in a window of values around the first one: the
-// values are counted in the one pass that checks them.
+// values are counted in the one pass that checks them. The counters are the
+// sort's first count row, which is as long because both are one counter per
+// value of a 14-bit digit.
 constexpr uint64_t RUN_WINDOW = uint64_t{1} << SORT_RADIX_BITS;
+static_assert(RUN_WINDOW == sizeof(SortScratch::counts[0]) / sizeof(SortScratch::counts[0][0]));
 static_assert(RUN_WINDOW <= static_cast<uint64_t>(RUN_VALUE_LIMIT));
+// A count of up to HEAP_CAPACITY values fits a counter.
+static_assert(HEAP_CAPACITY <= UINT32_MAX);
 
 // The runs left: values by their distance from the window's base, counts in
 // counts[bucket], valuesLeft of them in all; sums in
@@ -75,8 +82,10 @@ struct Runs {
 
 }  // namespace
 
-bool MergeRunsOfValues(SolverStore& store, SortScratch& scratch) {
+bool MergeByValueRuns(SolverStore& store, SortScratch& scratch) {
     const int32_t count = store.valueCount;
+    if (count < 2) return false;
+    const MergeRoom room(store, scratch);
     const int64_t* values = store.slots + 1;
     // The window starts up to half its width below the first value, at 0
     // at the lowest, and ends at RUN_VALUE_LIMIT at the highest: one
@@ -96,6 +105,7 @@ bool MergeRunsOfValues(SolverStore& store, SortScratch& scratch) {
         if (!inWindow(values[i])) return false;
     }
     uint32_t* counts = scratch.counts[0];
+    MarkOwned(counts, sizeof(uint32_t) * RUN_WINDOW);
     std::memset(counts, 0, sizeof(uint32_t) * RUN_WINDOW);
     for (int32_t i = 0; i < count; ++i) {
         if (!inWindow(values[i])) return false;
@@ -104,6 +114,7 @@ bool MergeRunsOfValues(SolverStore& store, SortScratch& scratch) {
 
     // The values are counted: their slots hold the sums' counts from here.
     // There are fewer sum runs than combinations, so both fit.
+    MarkOwned(scratch.values, sizeof(int64_t) * static_cast<size_t>(count - 1));
     Runs runs{counts, 0, count, base, scratch.values, store.slots + 1, 0, 0};
     // The total may wrap where the sums do not: kept unsigned on purpose.
     uint64_t total = 0;
