@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/hardening/hardening_support.h"
 #include "tests/support/child_process.h"
@@ -16,7 +18,7 @@ namespace {
 enum class Role { Count, Value };
 
 struct TokenCase {
-    const char* name;
+    std::string name;
     Role role;
     std::string token;
     RunExpectation expectation;
@@ -67,7 +69,31 @@ TEST_P(TokenAtTheLimits, GivesTheSameInTheBufferAndAcrossFills) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tokens, TokenAtTheLimits, ::testing::ValuesIn(TOKEN_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name; });
+
+// ':' (after '9') and '/' (before '0') end no run of digits: the token is
+// not a number, as a count (the general rules) and as a value (the quick
+// ways), after as many digits as select each way: up to 8, 9 to 16, 17 to
+// 19, 20 or more. Zeros before a 12, so that the digits alone lie in range
+// and taking the byte for a digit would run on with a wrong count or total.
+std::vector<TokenCase> BytesNextToTheDigits() {
+    std::vector<TokenCase> cases;
+    for (const auto& [next, nextName] : {std::pair{':', "Colon"}, std::pair{'/', "Slash"}}) {
+        for (const size_t digits : {2, 8, 9, 16, 17, 19, 20}) {
+            for (const Role role : {Role::Count, Role::Value}) {
+                const std::string name = std::string(role == Role::Count ? "Count" : "Value") + nextName + "After" +
+                                         std::to_string(digits) + "Digits";
+                cases.push_back({name, role, std::string(digits - 2, '0') + "12" + next + "4", {106, std::nullopt}});
+            }
+        }
+        cases.push_back({std::string("ValueNineDigitsThen") + nextName + "AndFive", Role::Value,
+                         std::string("123456789") + next + "12345", {106, std::nullopt}});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BytesNextToTheDigits, TokenAtTheLimits, ::testing::ValuesIn(BytesNextToTheDigits()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace korvane::test
