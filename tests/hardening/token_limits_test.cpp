@@ -1,7 +1,9 @@
-// Decimal tokens at the edges of their range, end to end, in the two places a
-// token can lie: inside one fill with a blank behind it (taken as it is
-// scanned, in the buffer) and running up to a fill's end (taken byte by byte
-// across the fills). Both must give the same: the value, or a stop with 106.
+// Decimal tokens at the edges of their range, end to end, in the places a
+// token can lie: inside one fill with a blank behind it (parsed in the
+// buffer), the same with enough of the fill behind it for the word-at-a-time
+// reads of values (24 bytes from the first digit), and running up to a
+// fill's end (taken byte by byte across the fills). All must give the same:
+// the value, or a stop with 106.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,10 +45,11 @@ const TokenCase TOKEN_CASES[] = {
     {"CountMin", Role::Count, "-2147483648", {0, "0\r\n"}},
 };
 
-std::string Input(const TokenCase& tokenCase, size_t blanksBefore) {
+std::string Input(const TokenCase& tokenCase, size_t blanksBefore, size_t blanksAfter) {
     const std::string blanks(blanksBefore, ' ');
-    if (tokenCase.role == Role::Count) return blanks + tokenCase.token + "\n1 2\n";
-    return "2\n" + blanks + tokenCase.token + " 1\n";
+    const std::string token = tokenCase.token + std::string(blanksAfter, ' ');
+    if (tokenCase.role == Role::Count) return blanks + token + "\n1 2\n";
+    return "2\n" + blanks + token + " 1\n";
 }
 
 class TokenAtTheLimits : public ::testing::TestWithParam<TokenCase> {};
@@ -54,13 +57,15 @@ class TokenAtTheLimits : public ::testing::TestWithParam<TokenCase> {};
 TEST_P(TokenAtTheLimits, GivesTheSameInTheBufferAndAcrossFills) {
     const TokenCase& tokenCase = GetParam();
     const size_t before = tokenCase.role == Role::Count ? 0 : 2;
-    // The token whole inside the first fill, a blank behind it; ending at
-    // the fill's last byte; and straddling the fill's end.
+    // The token whole inside the first fill, a blank behind it, with a few
+    // bytes or 24 blanks behind; ending at the fill's last byte; and
+    // straddling the fill's end.
     const size_t endsAtFillEnd = 256 - before - tokenCase.token.size();
-    for (const size_t blanks : {size_t{0}, endsAtFillEnd, endsAtFillEnd + 3}) {
-        SCOPED_TRACE("blanks before the token: " + std::to_string(blanks));
+    for (const auto& [blanks, after] : {std::pair{size_t{0}, size_t{0}}, std::pair{size_t{0}, size_t{24}},
+                                        std::pair{endsAtFillEnd, size_t{0}}, std::pair{endsAtFillEnd + 3, size_t{0}}}) {
+        SCOPED_TRACE("blanks before the token: " + std::to_string(blanks) + ", after it: " + std::to_string(after));
         TempDir dir;
-        WriteWholeFile(dir.File("korvane.in"), Input(tokenCase, blanks));
+        WriteWholeFile(dir.File("korvane.in"), Input(tokenCase, blanks, after));
         const ChildResult result = RunChild(KORVANE_PROGRAM, {.args = {}, .workDir = dir.Path()});
         const std::optional<std::string> output = FileContent(dir.File("korvane.out"));
         EXPECT_TRUE(Matches(result, output, tokenCase.expectation))
