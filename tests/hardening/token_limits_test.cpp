@@ -1,7 +1,7 @@
 // Decimal tokens at the edges of their range, end to end, in the places a
 // token can lie: inside one fill with a blank behind it (parsed in the
-// buffer), the same with enough of the fill behind it for the word-at-a-time
-// reads of values (24 bytes from the first digit), and running up to a
+// buffer), the same 16 bytes into the fill and with 24 blanks behind, as
+// the word-at-a-time reads of values need to take it, and running up to a
 // fill's end (taken byte by byte across the fills). All must give the same:
 // the value, or a stop with 106.
 #include <gtest/gtest.h>
@@ -57,11 +57,11 @@ class TokenAtTheLimits : public ::testing::TestWithParam<TokenCase> {};
 TEST_P(TokenAtTheLimits, GivesTheSameInTheBufferAndAcrossFills) {
     const TokenCase& tokenCase = GetParam();
     const size_t before = tokenCase.role == Role::Count ? 0 : 2;
-    // The token whole inside the first fill, a blank behind it, with a few
-    // bytes or 24 blanks behind; ending at the fill's last byte; and
-    // straddling the fill's end.
+    // The token whole inside the first fill, a blank behind it: at its
+    // start with a few bytes behind, or 16 bytes in with 24 blanks behind;
+    // ending at the fill's last byte; and straddling the fill's end.
     const size_t endsAtFillEnd = 256 - before - tokenCase.token.size();
-    for (const auto& [blanks, after] : {std::pair{size_t{0}, size_t{0}}, std::pair{size_t{0}, size_t{24}},
+    for (const auto& [blanks, after] : {std::pair{size_t{0}, size_t{0}}, std::pair{size_t{16}, size_t{24}},
                                         std::pair{endsAtFillEnd, size_t{0}}, std::pair{endsAtFillEnd + 3, size_t{0}}}) {
         SCOPED_TRACE("blanks before the token: " + std::to_string(blanks) + ", after it: " + std::to_string(after));
         TempDir dir;
