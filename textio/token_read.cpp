@@ -41,6 +41,17 @@ constexpr uint64_t POWERS_OF_TEN[9] = {1, 10, 100, 1000, 10000, 100000, 1000000,
 
 inline bool IsBlank(uint8_t byte) { return byte <= ' '; }
 
+// How many digits lead the eight bytes offset bytes past a token's first
+// digit (8: all of them), values their lanes; -1, with nothing loaded, when
+// the fill does not hold those bytes.
+[[gnu::always_inline]] inline int32_t DigitsInWord(const TextChannel& channel, const uint8_t* digits, int32_t offset,
+                                                   uint64_t& values) {
+    if (channel.bufferAddress + channel.end - digits < offset + 8) return -1;
+    values = DigitValues(LoadLanes(digits + offset));
+    const uint64_t marks = NonDigitLanes(values);
+    return marks == 0 ? 8 : LeadingDigits(marks);
+}
+
 enum class Lanes { Read, LongRun, Other };
 
 [[gnu::always_inline]] inline int32_t TokenStartInPlace(const TextChannel& channel);
@@ -96,15 +107,11 @@ namespace {
 // the token is read.
 [[gnu::always_inline]] inline Lanes ReadShortDecimal(TextChannel& channel, int32_t at, uint64_t& digitValues,
                                                      int64_t& value) {
-    const uint8_t* buffer = channel.bufferAddress;
-    const bool negative = buffer[at] == '-';
-    const uint8_t* digits = buffer + at + negative;
-    if (buffer + channel.end - digits < 8) return Lanes::Other;
-    digitValues = DigitValues(LoadLanes(digits));
-    const uint64_t marks = NonDigitLanes(digitValues);
-    if (marks == 0) return Lanes::LongRun;
-    const int32_t count = LeadingDigits(marks);
-    if (count == 0 || digits[count] > ' ') return Lanes::Other;  // no digit, or not a blank behind them
+    const bool negative = channel.bufferAddress[at] == '-';
+    const uint8_t* digits = channel.bufferAddress + at + negative;
+    const int32_t count = DigitsInWord(channel, digits, 0, digitValues);
+    if (count == 8) return Lanes::LongRun;
+    if (count <= 0 || digits[count] > ' ') return Lanes::Other;  // no word, no digit, or not a blank behind them
     StoreDecimal(channel, digits + count, negative, LanesValue(digitValues, count), value);
     return Lanes::Read;
 }
@@ -113,21 +120,15 @@ namespace {
 
 // The buffer must hold sixteen bytes from the first digit on.
 void ReadSecondWord(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
-    const uint8_t* buffer = channel.bufferAddress;
-    const bool negative = buffer[at] == '-';
-    const uint8_t* digits = buffer + at + negative;
-    if (buffer + channel.end - digits < 16) return ReadToken(channel, 64, value);
-    const uint64_t values = DigitValues(LoadLanes(digits + 8));
-    const uint64_t marks = NonDigitLanes(values);
-    if (marks == 0) {  // sixteen digits or more
-        return ReadThirdWord(channel, at, LanesValue(firstValues, 8) * POWERS_OF_TEN[8] + LanesValue(values, 8),
-                             value);
-    }
-    const int32_t last = LeadingDigits(marks);
-    if (digits[8 + last] > ' ') return ReadToken(channel, 64, value);
-    // Read: nothing falls back to the general way from here on.
-    channel.position = static_cast<int32_t>(digits + 8 + last - buffer);
+    const bool negative = channel.bufferAddress[at] == '-';
+    const uint8_t* digits = channel.bufferAddress + at + negative;
+    uint64_t values;
+    const int32_t last = DigitsInWord(channel, digits, 8, values);
+    if (last < 0 || (last < 8 && digits[8 + last] > ' ')) return ReadToken(channel, 64, value);
     uint64_t magnitude = LanesValue(firstValues, 8);
+    if (last == 8) return ReadThirdWord(channel, at, magnitude * POWERS_OF_TEN[8] + LanesValue(values, 8), value);
+    // Read: nothing falls back to the general way from here on.
+    channel.position = static_cast<int32_t>(digits + 8 + last - channel.bufferAddress);
     if (last > 0) magnitude = magnitude * POWERS_OF_TEN[last] + LanesValue(values, last);
     // Below 10^16: within range either way. Negated as unsigned, as everywhere.
     value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
@@ -136,15 +137,11 @@ void ReadSecondWord(TextChannel& channel, int32_t at, uint64_t firstValues, int6
 // The buffer must hold 24 bytes from the first digit on; twenty digits or
 // more take the general rules.
 [[gnu::noinline]] void ReadThirdWord(TextChannel& channel, int32_t at, uint64_t leading, int64_t& value) {
-    const uint8_t* buffer = channel.bufferAddress;
-    const bool negative = buffer[at] == '-';
-    const uint8_t* digits = buffer + at + negative;
-    if (buffer + channel.end - digits < 24) return ReadToken(channel, 64, value);
-    const uint64_t values = DigitValues(LoadLanes(digits + 16));
-    const uint64_t marks = NonDigitLanes(values);
-    if (marks == 0) return ReadToken(channel, 64, value);
-    const int32_t last = LeadingDigits(marks);
-    if (last > 3 || digits[16 + last] > ' ') return ReadToken(channel, 64, value);
+    const bool negative = channel.bufferAddress[at] == '-';
+    const uint8_t* digits = channel.bufferAddress + at + negative;
+    uint64_t values;
+    const int32_t last = DigitsInWord(channel, digits, 16, values);
+    if (last < 0 || last > 3 || digits[16 + last] > ' ') return ReadToken(channel, 64, value);
     // Below 10^19 and so below 2^64: no wrap before the range check.
     const uint64_t magnitude = last > 0 ? leading * POWERS_OF_TEN[last] + LanesValue(values, last) : leading;
     StoreDecimal(channel, digits + 16 + last, negative, magnitude, value);
