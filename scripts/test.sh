@@ -23,6 +23,12 @@ for preset in release sanitize; do
   ctest --preset "$preset" -j "$jobs"
 done
 
+# The portable way of reading long tokens, which processors without SSE2
+# take, built on this one and run through the token tests.
+cmake -S . -B build/portable-tokens -DCMAKE_BUILD_TYPE=Release -DKORVANE_PORTABLE_TOKENS=ON >/dev/null
+cmake --build build/portable-tokens -j "$jobs" --target textio_tests korvane_hardening_tests
+ctest --test-dir build/portable-tokens -j "$jobs" -R 'ChannelTest|TokenAtTheLimits'
+
 # The Windows host's unit tests, under Wine.
 if [[ $windows -eq 1 ]] && command -v wine >/dev/null; then
   ctest --preset windows-x64
