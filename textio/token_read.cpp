@@ -10,7 +10,8 @@
 //
 //   ReadInt32Token (the count) -----------------------------> ReadToken
 //   ReadInt64Token (the values)
-//     no token start in the fill, or a code pending --------> ReadToken
+//     no token start in the fill, a code pending, or not
+//     a reading channel ------------------------------------> ReadToken
 //     ReadShortDecimal, one eight-byte word:
 //       1 to 7 digits in place: read
 //       8 digits or more -> ReadLongDecimal (file chosen per processor)
@@ -118,7 +119,7 @@ namespace {
 
 }  // namespace
 
-// The buffer must hold sixteen bytes from the first digit on.
+// Reads only when the fill holds sixteen bytes from the first digit on.
 void ReadSecondWord(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
     const bool negative = channel.bufferAddress[at] == '-';
     const uint8_t* digits = channel.bufferAddress + at + negative;
@@ -134,8 +135,8 @@ void ReadSecondWord(TextChannel& channel, int32_t at, uint64_t firstValues, int6
     value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
 }
 
-// The buffer must hold 24 bytes from the first digit on; twenty digits or
-// more take the general rules.
+// Reads only when the fill holds 24 bytes from the first digit on; twenty
+// digits or more take the general rules.
 [[gnu::noinline]] void ReadThirdWord(TextChannel& channel, int32_t at, uint64_t leading, int64_t& value) {
     const bool negative = channel.bufferAddress[at] == '-';
     const uint8_t* digits = channel.bufferAddress + at + negative;
