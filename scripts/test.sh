@@ -25,4 +25,8 @@ for preset in release sanitize; do
   cmake --workflow --preset "$preset"
 done
 
+# The portable way of reading long tokens, which processors without SSE2
+# take, built on this one and run through the token tests.
+cmake --workflow --preset portable-tokens
+
 bash scripts/fuzz.sh --brief

@@ -351,6 +351,18 @@ std::string InputEndingInAValue() {
     return input;
 }
 
+// A count above the capacity, its line running on past the first fill, so
+// that the rest of the line is skipped across fills before the capacity
+// stop: a read failing there must stop with its own code and report, not
+// with the capacity's. Filled up to 256 bytes the file's second read is the
+// second fill; 70000 bytes long, the second read (past the read-ahead's
+// 64 KiB) falls in the middle of the line.
+std::string CountLineOf(size_t length) {
+    std::string input = "100001";
+    input.resize(length, ' ');
+    return length > 256 ? input + "\n1 2\n" : input;
+}
+
 const Scenario SCENARIOS[] = {
     // 10000 values, CR LF: the read-ahead needs several reads.
     {"LargeInputOverEarlierOutput", MixedInput(10000, 1, "\r\n"), "earlier result\r\n"},
@@ -361,6 +373,8 @@ const Scenario SCENARIOS[] = {
     // The last value runs up to the end of the file: the run must learn
     // that nothing follows it, from the read that the read-ahead made early.
     {"InputEndsInAValue", InputEndingInAValue(), std::nullopt},
+    {"CountPastCapacityFillingTheFirstFill", CountLineOf(256), std::nullopt},
+    {"CountPastCapacityOnALongLine", CountLineOf(70000), std::nullopt},
 };
 
 class FaultInjection : public ::testing::TestWithParam<Scenario> {};

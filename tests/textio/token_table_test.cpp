@@ -1,5 +1,6 @@
 // Integer tokens as both readers see them, fed through a channel.
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -94,11 +95,43 @@ const TokenCase TOKEN_CASES[] = {
     {"!", INVALID_NUMBER, INVALID_NUMBER},
     {"5\x7f", INVALID_NUMBER, INVALID_NUMBER},
     {"5\xff", INVALID_NUMBER, INVALID_NUMBER},
+    // ':' is the byte after '9' and '/' the byte before '0': not digits.
+    {"12:4", INVALID_NUMBER, INVALID_NUMBER},
+    {"123456789:12345", INVALID_NUMBER, INVALID_NUMBER},
+    {"123456789/12345", INVALID_NUMBER, INVALID_NUMBER},
 };
+
+// A ':' or '/' after every count of digits that selects another word or
+// way of the quick reads (the first eight digits, the second eight, the
+// third word's three, twenty or more), with and without a minus and with
+// digits after it. The digits are zeros and a 12, so that a reader taking
+// the byte for a digit would find a value in range and not fail.
+std::vector<TokenCase> BytesNextToTheDigits() {
+    std::vector<TokenCase> cases;
+    for (const char next : {':', '/'}) {
+        for (const size_t before : {0, 1, 2, 7, 8, 9, 15, 16, 17, 18, 19, 20, 23}) {
+            for (const char* after : {"", "4", "34567", "345678901234"}) {
+                for (const char* sign : {"", "-"}) {
+                    std::string digits = before < 2 ? std::string("12").substr(0, before)
+                                                    : std::string(before - 2, '0') + "12";
+                    cases.push_back({sign + digits + next + after, INVALID_NUMBER, INVALID_NUMBER});
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+// The table above and the cases made for it.
+std::vector<TokenCase> AllTokenCases() {
+    std::vector<TokenCase> cases(std::begin(TOKEN_CASES), std::end(TOKEN_CASES));
+    for (TokenCase& testCase : BytesNextToTheDigits()) cases.push_back(std::move(testCase));
+    return cases;
+}
 
 // Each token is the whole input, served in one piece and a byte per fill.
 TEST_F(ChannelTest, TokenTableThroughBothReaders) {
-    for (const TokenCase& testCase : TOKEN_CASES) {
+    for (const TokenCase& testCase : AllTokenCases()) {
         for (const size_t chunkSize : {testCase.token.size(), size_t{1}}) {
             for (const int bitWidth : {32, 64}) {
                 SCOPED_TRACE("token \"" + testCase.token + "\", " + std::to_string(bitWidth) +
@@ -164,7 +197,7 @@ TEST_F(ChannelTest, WholeInputsThroughBothReaders) {
 // the table's, and the read must stop on the blank.
 TEST_F(ChannelTest, TokensReadInPlaceStopOnTheBlankBehindThem) {
     std::vector<std::pair<std::string, Outcome>> tokens;
-    for (const TokenCase& testCase : TOKEN_CASES) tokens.emplace_back(testCase.token, testCase.as64);
+    for (const TokenCase& testCase : AllTokenCases()) tokens.emplace_back(testCase.token, testCase.as64);
     std::string digits;
     int64_t value = 0;
     for (int length = 1; length <= 18; ++length) {
