@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/runtime.h"
-#include "tests/runtime/report_reading.h"
+#include "tests/support/report_reading.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,7 +18,7 @@ namespace korvane::test {
 namespace {
 
 bool Names(const std::string& line, const char* function) {
-    return FunctionAt(KORVANE_PROBE, AddressDigits(line)).find(function) != std::string::npos;
+    return FunctionAt(ADDR2LINE, KORVANE_PROBE, AddressDigits(line)).find(function) != std::string::npos;
 }
 
 struct FaultCase {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/runtime/report_reading.h"
+#include "tests/support/report_reading.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,8 +40,8 @@ TEST_P(StopFromCheck, ReportsFourLinesNamingRunSolverAndProgramEntry) {
     ASSERT_TRUE(IsReport(result.out, 2));
     const std::vector<std::string> lines = CrLfLines(result.out);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_NE(FunctionAt(GetParam().program, AddressDigits(lines[0])).find("RunSolver"), std::string::npos);
-    EXPECT_NE(FunctionAt(GetParam().program, AddressDigits(lines[2])).find("ProgramEntry"), std::string::npos);
+    EXPECT_NE(FunctionAt(ADDR2LINE, GetParam().program, AddressDigits(lines[0])).find("RunSolver"), std::string::npos);
+    EXPECT_NE(FunctionAt(ADDR2LINE, GetParam().program, AddressDigits(lines[2])).find("ProgramEntry"), std::string::npos);
     EXPECT_FALSE(FileExists(dir.File("korvane.out")));
 
     EXPECT_EQ(RunChild(GetParam().program, options).out, result.out);

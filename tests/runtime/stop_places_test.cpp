@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/runtime/report_reading.h"
+#include "tests/support/report_reading.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -119,7 +119,7 @@ TEST(StopPlaces, EachStopResolvesToTheLineAfterItsOwnCheck) {
         ASSERT_GT(expected, 0) << stopCase.step << " is not followed by its own check";
         EXPECT_EQ(LineOf(location), expected) << location << "; the check's line is\n"
                                               << lines[static_cast<size_t>(expected) - 1];
-        EXPECT_NE(FunctionAt(KORVANE_PROGRAM, digits).find("RunSolver"), std::string::npos);
+        EXPECT_NE(FunctionAt(ADDR2LINE, KORVANE_PROGRAM, digits).find("RunSolver"), std::string::npos);
     }
     EXPECT_EQ(places.size(), std::size(STOP_CASES)) << "two stops share a place";
 }

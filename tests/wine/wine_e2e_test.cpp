@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/runtime/report_reading.h"
+#include "tests/support/report_reading.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wine/wine_run.h"
@@ -42,7 +42,7 @@ std::string WithoutAddresses(std::string text) {
 }
 
 bool Names(const std::string& program, const std::string& line, const char* function) {
-    return FunctionAt(program, AddressDigits(line)).find(function) != std::string::npos;
+    return FunctionAt(ADDR2LINE, program, AddressDigits(line)).find(function) != std::string::npos;
 }
 
 struct InputCase {

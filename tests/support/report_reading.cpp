@@ -1,4 +1,4 @@
-#include "tests/runtime/report_reading.h"
+#include "tests/support/report_reading.h"
 
 #include "tests/support/child_process.h"
 
@@ -50,8 +50,8 @@ bool IsAddressLine(const std::string& line, const std::string& start) {
 
 std::string AddressDigits(const std::string& line) { return line.size() < 8 ? "" : line.substr(line.size() - 8); }
 
-std::string FunctionAt(const std::string& program, const std::string& digits) {
-    const ChildResult result = RunChild(ADDR2LINE, {.args = {"-f", "-C", "-e", program, "0x" + digits}});
+std::string FunctionAt(const std::string& addr2line, const std::string& program, const std::string& digits) {
+    const ChildResult result = RunChild(addr2line, {.args = {"-f", "-C", "-e", program, "0x" + digits}});
     return result.out.substr(0, result.out.find('\n'));
 }
 

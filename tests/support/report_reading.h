@@ -20,7 +20,7 @@ std::vector<std::string> CrLfLines(const std::string& text);
 // The 8 digits at the end of a report line.
 std::string AddressDigits(const std::string& line);
 
-// The function at the address, as addr2line names it (demangled).
-std::string FunctionAt(const std::string& program, const std::string& digits);
+// The function at the address, as the given addr2line names it (demangled).
+std::string FunctionAt(const std::string& addr2line, const std::string& program, const std::string& digits);
 
 }  // namespace korvane::test
