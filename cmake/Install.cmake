@@ -25,7 +25,10 @@ add_custom_command(
   VERBATIM)
 add_custom_target(korvane_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/korvane.1.gz)
 
-install(PROGRAMS ${PROJECT_BINARY_DIR}/korvane-symbolize DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The Slurm job-array script for many inputs lies beside them too.
+configure_file(batch/korvane-slurm-array ${PROJECT_BINARY_DIR}/korvane-slurm-array COPYONLY)
+install(PROGRAMS ${PROJECT_BINARY_DIR}/korvane-symbolize ${PROJECT_BINARY_DIR}/korvane-slurm-array
+  DESTINATION ${CMAKE_INSTALL_BINDIR})
 # `man korvane-symbolize` opens the same page.
 file(CREATE_LINK korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz SYMBOLIC)
 install(FILES ${PROJECT_BINARY_DIR}/korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz

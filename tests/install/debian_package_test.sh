@@ -27,9 +27,9 @@ ExpectEq Recommends binutils "$(dpkg-deb -f "$deb" Recommends)"
 ExpectMatch Description $'^least total cost .*\n .*korvane-symbolize' "$(dpkg-deb -f "$deb" Description)"
 
 Files() { dpkg-deb -c "$1" | grep -v '^d' | sed 's|.* \./|./|' | sort; }
-ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-symbolize\n./usr/share/doc/korvane/changelog.gz\n./usr/share/doc/korvane/copyright\n./usr/share/man/man1/korvane-symbolize.1.gz -> korvane.1.gz\n./usr/share/man/man1/korvane.1.gz' \
+ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-slurm-array\n./usr/bin/korvane-symbolize\n./usr/share/doc/korvane/changelog.gz\n./usr/share/doc/korvane/copyright\n./usr/share/man/man1/korvane-symbolize.1.gz -> korvane.1.gz\n./usr/share/man/man1/korvane.1.gz' \
   "$(Files "$deb")"
-ExpectEq "executables" 2 "$(dpkg-deb -c "$deb" | grep -c '^-rwxr-xr-x root/root .* \./usr/bin/')"
+ExpectEq "executables" 3 "$(dpkg-deb -c "$deb" | grep -c '^-rwxr-xr-x root/root .* \./usr/bin/')"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
