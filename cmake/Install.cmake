@@ -1,6 +1,6 @@
 # What `cmake --install` and the Debian package hold: the program, its
-# symbolizer beside it, its manual page and, on Linux, its copyright and
-# changelog. `cmake --install` leaves the program unstripped, with the line
+# symbolizer and Slurm array script beside it, their manual pages and, on
+# Linux, the copyright and changelog. `cmake --install` leaves the program unstripped, with the line
 # tables that korvane-symbolize reads; the Debian package strips it and puts
 # those tables in korvane-dbgsym, under /usr/lib/debug/.build-id/, where the
 # symbolizer looks for them.
@@ -18,19 +18,19 @@ endif()
 configure_file(tools/korvane-symbolize.in ${PROJECT_BINARY_DIR}/korvane-symbolize @ONLY)
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/korvane.1.gz
-  COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/korvane.1 > ${PROJECT_BINARY_DIR}/korvane.1.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/doc/korvane.1
-  VERBATIM)
-add_custom_target(korvane_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/korvane.1.gz)
+foreach(page korvane korvane-symbolize)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/${page}.1.gz
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/${page}.1 > ${PROJECT_BINARY_DIR}/${page}.1.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/${page}.1
+    VERBATIM)
+endforeach()
+add_custom_target(korvane_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz)
 
 # The Slurm job-array script for many inputs lies beside them too.
 configure_file(batch/korvane-slurm-array ${PROJECT_BINARY_DIR}/korvane-slurm-array COPYONLY)
 install(PROGRAMS ${PROJECT_BINARY_DIR}/korvane-symbolize ${PROJECT_BINARY_DIR}/korvane-slurm-array
   DESTINATION ${CMAKE_INSTALL_BINDIR})
-# `man korvane-symbolize` opens the same page.
-file(CREATE_LINK korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz SYMBOLIC)
 install(FILES ${PROJECT_BINARY_DIR}/korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

@@ -27,14 +27,16 @@ ExpectEq Recommends binutils "$(dpkg-deb -f "$deb" Recommends)"
 ExpectMatch Description $'^least total cost .*\n .*korvane-symbolize' "$(dpkg-deb -f "$deb" Description)"
 
 Files() { dpkg-deb -c "$1" | grep -v '^d' | sed 's|.* \./|./|' | sort; }
-ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-slurm-array\n./usr/bin/korvane-symbolize\n./usr/share/doc/korvane/changelog.gz\n./usr/share/doc/korvane/copyright\n./usr/share/man/man1/korvane-symbolize.1.gz -> korvane.1.gz\n./usr/share/man/man1/korvane.1.gz' \
+ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-slurm-array\n./usr/bin/korvane-symbolize\n./usr/share/doc/korvane/changelog.gz\n./usr/share/doc/korvane/copyright\n./usr/share/man/man1/korvane-symbolize.1.gz\n./usr/share/man/man1/korvane.1.gz' \
   "$(Files "$deb")"
 ExpectEq "executables" 3 "$(dpkg-deb -c "$deb" | grep -c '^-rwxr-xr-x root/root .* \./usr/bin/')"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-cmp -s "$KORVANE_SOURCE/doc/korvane.1" <(gzip -dc "$root/usr/share/man/man1/korvane.1.gz") ||
-  Failed "the packaged manual page is not doc/korvane.1"
+for page in korvane korvane-symbolize; do
+  cmp -s "$KORVANE_SOURCE/doc/$page.1" <(gzip -dc "$root/usr/share/man/man1/$page.1.gz") ||
+    Failed "the packaged manual page is not doc/$page.1"
+done
 cmp -s "$KORVANE_SOURCE/packaging/debian/changelog" <(gzip -dc "$root/usr/share/doc/korvane/changelog.gz") ||
   Failed "the packaged changelog is not packaging/debian/changelog"
 ExpectEq "changelog version" "$KORVANE_VERSION" "$(dpkg-parsechangelog -l "$KORVANE_SOURCE/packaging/debian/changelog" -S Version)"
