@@ -18,21 +18,22 @@ endif()
 configure_file(tools/korvane-symbolize.in ${PROJECT_BINARY_DIR}/korvane-symbolize @ONLY)
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
-foreach(page korvane korvane-symbolize)
+foreach(page korvane korvane-symbolize korvane-slurm-array)
   add_custom_command(
     OUTPUT ${PROJECT_BINARY_DIR}/${page}.1.gz
     COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/${page}.1 > ${PROJECT_BINARY_DIR}/${page}.1.gz
     DEPENDS ${PROJECT_SOURCE_DIR}/doc/${page}.1
     VERBATIM)
 endforeach()
-add_custom_target(korvane_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz)
+add_custom_target(korvane_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/korvane.1.gz
+  ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz ${PROJECT_BINARY_DIR}/korvane-slurm-array.1.gz)
 
 # The Slurm job-array script for many inputs lies beside them too.
 configure_file(batch/korvane-slurm-array ${PROJECT_BINARY_DIR}/korvane-slurm-array COPYONLY)
 install(PROGRAMS ${PROJECT_BINARY_DIR}/korvane-symbolize ${PROJECT_BINARY_DIR}/korvane-slurm-array
   DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  ${PROJECT_BINARY_DIR}/korvane-slurm-array.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The files Debian requires of every package: the copyright, and the
 # changelog compressed the way dpkg tools do (-n: no name or time inside, so

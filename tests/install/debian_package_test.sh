@@ -27,13 +27,13 @@ ExpectEq Recommends binutils "$(dpkg-deb -f "$deb" Recommends)"
 ExpectMatch Description $'^least total cost .*\n .*korvane-symbolize' "$(dpkg-deb -f "$deb" Description)"
 
 Files() { dpkg-deb -c "$1" | grep -v '^d' | sed 's|.* \./|./|' | sort; }
-ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-slurm-array\n./usr/bin/korvane-symbolize\n./usr/share/doc/korvane/changelog.gz\n./usr/share/doc/korvane/copyright\n./usr/share/man/man1/korvane-symbolize.1.gz\n./usr/share/man/man1/korvane.1.gz' \
+ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-slurm-array\n./usr/bin/korvane-symbolize\n./usr/share/doc/korvane/changelog.gz\n./usr/share/doc/korvane/copyright\n./usr/share/man/man1/korvane-slurm-array.1.gz\n./usr/share/man/man1/korvane-symbolize.1.gz\n./usr/share/man/man1/korvane.1.gz' \
   "$(Files "$deb")"
 ExpectEq "executables" 3 "$(dpkg-deb -c "$deb" | grep -c '^-rwxr-xr-x root/root .* \./usr/bin/')"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-for page in korvane korvane-symbolize; do
+for page in korvane korvane-symbolize korvane-slurm-array; do
   cmp -s "$KORVANE_SOURCE/doc/$page.1" <(gzip -dc "$root/usr/share/man/man1/$page.1.gz") ||
     Failed "the packaged manual page is not doc/$page.1"
 done
