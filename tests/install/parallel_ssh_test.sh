@@ -4,7 +4,7 @@
 # its own configuration, korvane on the sessions' PATH), stopped at the end.
 # Each input goes there and its korvane.out, report and status come back,
 # checked like the local recipe; a stale korvane.out is removed first.
-# Skipped (status 77) without sshd, ssh or parallel, or when not root.
+# Skipped (status 77) without sshd, ssh, rsync or parallel, or when not root.
 source "$(dirname "$0")/check.sh"
 readonly SKIP=77
 for tool in /usr/sbin/sshd ssh ssh-keygen parallel rsync; do
