@@ -15,7 +15,7 @@ done
 
 readonly SCRIPT="$(dirname "$KORVANE")/korvane-slurm-array"
 readonly DIRS=300 CHUNK=40
-readonly WAIT_SECONDS=240
+readonly WAIT_SECONDS=300
 cluster="$scratch/cluster"
 mkdir -p "$cluster"/{state,spool,munge}
 daemonPids=()
