@@ -1,6 +1,9 @@
 # What `cmake --install` and the Debian package hold: the program, its
-# symbolizer beside it and its manual page. The installed program is not
-# stripped: it keeps the line tables that korvane-symbolize reads.
+# symbolizer and Slurm array script beside it, their manual pages and, on
+# Linux, the copyright and changelog. `cmake --install` leaves the program unstripped, with the line
+# tables that korvane-symbolize reads; the Debian package strips it and puts
+# those tables in korvane-dbgsym, under /usr/lib/debug/.build-id/, where the
+# symbolizer looks for them.
 include(GNUInstallDirs)
 install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -31,18 +34,34 @@ list(JOIN faultNumbers " " KORVANE_FAULT_NUMBERS)
 configure_file(tools/korvane-symbolize.in ${PROJECT_BINARY_DIR}/korvane-symbolize @ONLY)
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/korvane.1.gz
-  COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/korvane.1 > ${PROJECT_BINARY_DIR}/korvane.1.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/doc/korvane.1
-  VERBATIM)
-add_custom_target(korvane_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/korvane.1.gz)
+foreach(page korvane korvane-symbolize korvane-slurm-array)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/${page}.1.gz
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/${page}.1 > ${PROJECT_BINARY_DIR}/${page}.1.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/${page}.1
+    VERBATIM)
+endforeach()
+add_custom_target(korvane_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/korvane.1.gz
+  ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz ${PROJECT_BINARY_DIR}/korvane-slurm-array.1.gz)
 
-install(PROGRAMS ${PROJECT_BINARY_DIR}/korvane-symbolize DESTINATION ${CMAKE_INSTALL_BINDIR})
-# `man korvane-symbolize` opens the same page.
-file(CREATE_LINK korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz SYMBOLIC)
+# The Slurm job-array script for many inputs lies beside them too.
+configure_file(batch/korvane-slurm-array ${PROJECT_BINARY_DIR}/korvane-slurm-array COPYONLY)
+install(PROGRAMS ${PROJECT_BINARY_DIR}/korvane-symbolize ${PROJECT_BINARY_DIR}/korvane-slurm-array
+  DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  ${PROJECT_BINARY_DIR}/korvane-slurm-array.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The files Debian requires of every package: the copyright, and the
+# changelog compressed the way dpkg tools do (-n: no name or time inside, so
+# the same changelog gives the same bytes).
+set(debianDir ${PROJECT_SOURCE_DIR}/packaging/debian)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9 -n -c ${debianDir}/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
+  DEPENDS ${debianDir}/changelog
+  VERBATIM)
+add_custom_target(korvane_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${debianDir}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # `cpack -G DEB` in the build tree: korvane_VERSION_ARCH.deb, installing under
 # /usr as the generator does by default.
@@ -60,6 +79,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# korvane-dbgsym_VERSION_ARCH.ddeb: the line tables and symbols, split out of
+# the stripped program (needs the RelWithDebInfo or Debug build; CPACK_STRIP_FILES
+# would throw them away before the split).
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${debianDir}/pre-build.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${debianDir}/post-build.cmake)
 # korvane-symbolize runs addr2line, readelf and nm.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS binutils)
 # `make package_source`: the sources without build trees or version control.

@@ -10,7 +10,10 @@ purpose=${1:-test}
 run_packages=(g++ cmake make binutils)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev clang libclang-rt-14-dev
   # Installing and packaging: the manual page checks, `man`, and `cpack -G DEB` (dpkg-shlibdeps).
-  groff-base mandoc man-db dpkg-dev file
+  groff-base mandoc man-db dpkg-dev file lintian
+  # The many-inputs recipes run for real: a one-node Slurm cluster, and GNU
+  # parallel over ssh to an sshd on the loopback address.
+  slurm-wlm munge parallel rsync openssh-server openssh-client
   # Windows builds (MinGW-w64) and their tests under Wine.
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64)
 bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind python3)

@@ -55,5 +55,5 @@ ExpectWorkingPrograms() {  # bindir
   rm "$scratch/run/korvane.in"
   RunIn "$scratch/run" sh -c "'$1/korvane' | '$1/korvane-symbolize'"
   ExpectEq "symbolizer status" 0 "$status"
-  ExpectMatch "symbolized stop" $'\n  \\$[0-9A-F]{8}  korvane::RunSolver\\(\\) at [^\n]*/solver/run_solver.cpp:[0-9]+\n  \\$[0-9A-F]{8}  korvane::ProgramEntry\\(void \\(\*\\)\\(\\)\\) at [^\n]*/runtime/program_entry.cpp:[0-9]+$' "$out"
+  ExpectMatch "symbolized stop" $'\n  \\$[0-9A-F]{8}  korvane::RunSolver\\(\\) at solver/run_solver.cpp:[0-9]+\n  \\$[0-9A-F]{8}  korvane::ProgramEntry\\(void \\(\*\\)\\(\\)\\) at runtime/program_entry.cpp:[0-9]+$' "$out"
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` from the build tree: the package's name, version,
 # architecture, description and computed dependencies; the same files
-# as `cmake --install`, under /usr; and, extracted into a scratch root, a
-# korvane that runs an example and a symbolizer that finds it.
+# as `cmake --install`, under /usr, with the program stripped; the debug
+# package beside it with the program's line tables under its build ID; and,
+# installed with dpkg, a korvane that runs an example and a symbolizer that
+# finds the line tables in the debug package. Both are removed at the end.
 source "$(dirname "$0")/check.sh"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || Failed "$tool is missing: bash scripts/deps.sh installs it"
@@ -12,7 +14,10 @@ cpack --config "$KORVANE_BUILD/CPackConfig.cmake" -G DEB -B "$scratch/package" >
   { cat "$scratch/cpack.log" >&2; Failed "cpack -G DEB"; Finish; }
 architecture=$(dpkg --print-architecture)
 deb="$scratch/package/korvane_${KORVANE_VERSION}_$architecture.deb"
-[[ -f "$deb" ]] || { Failed "no $deb: $(ls "$scratch/package")"; Finish; }
+ddeb="$scratch/package/korvane-dbgsym_${KORVANE_VERSION}_$architecture.ddeb"
+for package in "$deb" "$ddeb"; do
+  [[ -f "$package" ]] || { Failed "no $package: $(ls "$scratch/package")"; Finish; }
+done
 
 ExpectEq Package korvane "$(dpkg-deb -f "$deb" Package)"
 ExpectEq Version "$KORVANE_VERSION" "$(dpkg-deb -f "$deb" Version)"
@@ -21,13 +26,43 @@ ExpectMatch Depends '(^|, )libc6 \(>= [0-9.]+\)' "$(dpkg-deb -f "$deb" Depends)"
 ExpectEq Recommends binutils "$(dpkg-deb -f "$deb" Recommends)"
 ExpectMatch Description $'^least total cost .*\n .*korvane-symbolize' "$(dpkg-deb -f "$deb" Description)"
 
-ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-symbolize\n./usr/share/man/man1/korvane-symbolize.1.gz -> korvane.1.gz\n./usr/share/man/man1/korvane.1.gz' \
-  "$(dpkg-deb -c "$deb" | grep -v '^d' | sed 's|.* \./|./|' | sort)"
-ExpectEq "executables" 2 "$(dpkg-deb -c "$deb" | grep -c '^-rwxr-xr-x root/root .* \./usr/bin/')"
+Files() { dpkg-deb -c "$1" | grep -v '^d' | sed 's|.* \./|./|' | sort; }
+ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-slurm-array\n./usr/bin/korvane-symbolize\n./usr/share/doc/korvane/changelog.gz\n./usr/share/doc/korvane/copyright\n./usr/share/man/man1/korvane-slurm-array.1.gz\n./usr/share/man/man1/korvane-symbolize.1.gz\n./usr/share/man/man1/korvane.1.gz' \
+  "$(Files "$deb")"
+ExpectEq "executables" 3 "$(dpkg-deb -c "$deb" | grep -c '^-rwxr-xr-x root/root .* \./usr/bin/')"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-ExpectWorkingPrograms "$root/usr/bin"
-cmp -s "$KORVANE_SOURCE/doc/korvane.1" <(gzip -dc "$root/usr/share/man/man1/korvane.1.gz") ||
-  Failed "the packaged manual page is not doc/korvane.1"
+for page in korvane korvane-symbolize korvane-slurm-array; do
+  cmp -s "$KORVANE_SOURCE/doc/$page.1" <(gzip -dc "$root/usr/share/man/man1/$page.1.gz") ||
+    Failed "the packaged manual page is not doc/$page.1"
+done
+cmp -s "$KORVANE_SOURCE/packaging/debian/changelog" <(gzip -dc "$root/usr/share/doc/korvane/changelog.gz") ||
+  Failed "the packaged changelog is not packaging/debian/changelog"
+ExpectEq "changelog version" "$KORVANE_VERSION" "$(dpkg-parsechangelog -l "$KORVANE_SOURCE/packaging/debian/changelog" -S Version)"
+ExpectEq "program sections" "" "$(readelf -S -W "$root/usr/bin/korvane" | grep -o -E ' \.(debug_[a-z]+|symtab|comment) ' | tr -d ' ')"
+
+# The debug package: one file, named by the program's build ID, with the
+# line tables; it depends on this very korvane.
+buildId=$(readelf -n "$root/usr/bin/korvane" | sed -n 's/^ *Build ID: *//p')
+ExpectEq "dbgsym Depends" "korvane (= $KORVANE_VERSION)" "$(dpkg-deb -f "$ddeb" Depends)"
+ExpectEq "dbgsym Build-Ids" "$buildId" "$(dpkg-deb -f "$ddeb" Build-Ids)"
+ExpectEq "dbgsym files" "./usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug"$'\n'"./usr/share/doc/korvane-dbgsym -> korvane" \
+  "$(Files "$ddeb")"
+dpkg-deb -x "$ddeb" "$root"
+readelf -S -W "$root/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" | grep -q ' \.debug_line ' ||
+  Failed "no line tables in the debug file"
+
+# Installed for real: the stripped korvane runs, and its symbolizer reads the
+# line tables from /usr/lib/debug. Removed again whatever happened.
+if dpkg-query -W -f='${Status}' korvane 2>/dev/null | grep -q "install ok installed"; then
+  Failed "korvane is installed on this machine already; the test would replace it"
+  Finish
+fi
+trap 'dpkg -r korvane-dbgsym korvane >/dev/null 2>&1; rm -rf "$scratch"' EXIT
+dpkg -i "$deb" "$ddeb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; Failed "dpkg -i"; Finish; }
+ExpectWorkingPrograms /usr/bin
+dpkg -r korvane-dbgsym korvane >"$scratch/dpkg.log" 2>&1 || Failed "dpkg -r: $(cat "$scratch/dpkg.log")"
+[[ ! -e /usr/bin/korvane && ! -e "/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" ]] ||
+  Failed "files left after dpkg -r"
 Finish

@@ -7,10 +7,9 @@ prefix="$scratch/prefix"
 
 cmake --install "$KORVANE_BUILD" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log" >&2; Failed "cmake --install"; Finish; }
-ExpectEq "installed files" $'bin/korvane\nbin/korvane-symbolize\nshare/man/man1/korvane.1.gz' \
+ExpectEq "installed files" $'bin/korvane\nbin/korvane-slurm-array\nbin/korvane-symbolize\nshare/doc/korvane/changelog.gz\nshare/doc/korvane/copyright\nshare/man/man1/korvane-slurm-array.1.gz\nshare/man/man1/korvane-symbolize.1.gz\nshare/man/man1/korvane.1.gz' \
   "$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)"
-ExpectEq "manual page link" korvane.1.gz "$(readlink "$prefix/share/man/man1/korvane-symbolize.1.gz")"
-for program in korvane korvane-symbolize; do
+for program in korvane korvane-symbolize korvane-slurm-array; do
   [[ -x "$prefix/bin/$program" ]] || Failed "bin/$program is not executable"
 done
 
@@ -20,8 +19,14 @@ ExpectWorkingPrograms "$prefix/bin"
 Man() { env -u MANPATH PATH="$prefix/bin:$PATH" MANPAGER=cat man "$@" 2>&1; }
 if command -v man >/dev/null; then
   ExpectEq "man -w" "$prefix/share/man/man1/korvane.1.gz" "$(Man -w korvane)"
-  ExpectEq "man -w korvane-symbolize" "$prefix/share/man/man1/korvane.1.gz" "$(Man -w korvane-symbolize)"
+  ExpectEq "man -w korvane-symbolize" "$prefix/share/man/man1/korvane-symbolize.1.gz" "$(Man -w korvane-symbolize)"
   ExpectMatch "man korvane" 'EXIT STATUS' "$(Man korvane)"
+  # whatis reads the NAME lines that mandb indexed for the prefix.
+  mandb -q -u "$prefix/share/man" 2>/dev/null
+  ExpectEq "whatis korvane" "korvane (1)          - least total cost of combining integers two at a time" \
+    "$(whatis -M "$prefix/share/man" korvane 2>&1)"
+  ExpectEq "whatis korvane-symbolize" "korvane-symbolize (1) - functions and source lines of korvane stop reports" \
+    "$(whatis -M "$prefix/share/man" korvane-symbolize 2>&1)"
 else
   Failed "man is missing: bash scripts/deps.sh installs man-db"
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The manual page renders without a warning from groff or mandoc, and agrees
-# with the README: the version, every row of the exit-status table and every
-# command of the many-inputs example.
+# The manual pages render without a warning from groff or mandoc, keep the
+# sections in the order of man-pages(7), and agree with the README: the
+# version, every row of the exit-status table and every command of the
+# many-inputs example.
 source "$(dirname "$0")/check.sh"
 page="$KORVANE_SOURCE/doc/korvane.1"
 readme="$KORVANE_SOURCE/README.md"
@@ -9,10 +10,31 @@ readme="$KORVANE_SOURCE/README.md"
 for tool in groff mandoc; do
   command -v "$tool" >/dev/null || Failed "$tool is missing: bash scripts/deps.sh installs it"
 done
-ExpectEq "groff -man -ww -z" "" "$(groff -man -ww -z "$page" 2>&1)"
-ExpectEq "mandoc -T lint" "" "$(mandoc -T lint "$page" 2>&1)"
+# Page, then its sections in order.
+PAGES=(
+  "korvane|NAME SYNOPSIS DESCRIPTION STOP_REPORT EXIT_STATUS ENVIRONMENT FILES NOTES EXAMPLES REPORTING_BUGS SEE_ALSO"
+  "korvane-symbolize|NAME SYNOPSIS DESCRIPTION OPTIONS EXIT_STATUS ENVIRONMENT FILES EXAMPLES REPORTING_BUGS SEE_ALSO"
+  "korvane-slurm-array|NAME SYNOPSIS DESCRIPTION EXIT_STATUS ENVIRONMENT EXAMPLES SEE_ALSO"
+)
+for entry in "${PAGES[@]}"; do
+  IFS='|' read -r name sections <<<"$entry"
+  file="$KORVANE_SOURCE/doc/$name.1"
+  ExpectEq "$name: groff -man -ww -z" "" "$(groff -man -ww -z "$file" 2>&1)"
+  ExpectEq "$name: mandoc -T lint" "" "$(mandoc -T lint "$file" 2>&1)"
+  ExpectMatch "$name: version" "^\\.TH ${name^^} 1 [0-9-]+ \"korvane $KORVANE_VERSION\"" "$(sed 's/\\-/-/g' "$file" | head -1)"
+  ExpectEq "$name: sections" "$sections" "$(sed -n 's/^\.SH //p' "$file" | tr ' ' _ | paste -s -d ' ')"
+done
 
-ExpectMatch version "^\\.TH KORVANE 1 [0-9-]+ \"korvane $KORVANE_VERSION\"" "$(head -1 "$page")"
+# Facts a reader of the page must find, whatever the wording around them.
+flatPage=$(groff -man -Tascii -rLL=1000n -P-cbou "$page" 2>/dev/null | tr -s ' \n' '  ')
+FACTS=(
+  "Command-line arguments are ignored: even korvane --help runs the program"
+  "exits with 129, the same number a shell gives a process ended by SIGHUP. Only the report tells them apart."
+  "ENVIRONMENT None is read."
+)
+for fact in "${FACTS[@]}"; do
+  [[ "$flatPage" == *"$fact"* ]] || Failed "korvane.1 does not say: [$fact]"
+done
 
 # The page as plain text, on lines long enough that nothing wraps.
 text=$(groff -man -Tascii -rLL=1000n -P-cbou "$page" 2>/dev/null)
@@ -31,7 +53,8 @@ ExpectEq "exit status rows" 9 "$rows"
 # The fault numbers the page lists are those of the run-time frame's table,
 # as the symbolizer was given them at configure time.
 generated=$(sed -n 's/^readonly FAULT_NUMBERS=" \(.*\) "$/\1/p' "$KORVANE_BUILD/korvane-symbolize")
-listed=$(sed -n "s/.*The numbers \([0-9, and]*\) are faults' .*/\1/p" <<<"$flat" | tr -s ', and' ' ')
+symbolizerFlat=$(groff -man -Tascii -rLL=1000n -P-cbou "$KORVANE_SOURCE/doc/korvane-symbolize.1" 2>/dev/null | tr -s ' \n' '  ')
+listed=$(sed -n "s/.*The numbers \([0-9, and]*\) are faults' .*/\1/p" <<<"$symbolizerFlat" | tr -s ', and' ' ')
 ExpectEq "fault numbers in the page" "$generated" "$listed"
 
 # The README's tested many-inputs block, command by command.

@@ -8,7 +8,8 @@ source "$(dirname "$0")/check.sh"
 readonly SYMBOLIZED='^  \$[0-9A-F]{8}  (.+) at (.+):([0-9]+)$'
 
 # Checks a symbolized address line: the function's name holds FUNCTION, the
-# file ends in FILE, and the source line there matches SOURCE.
+# file is FILE as named from the source tree (the build records no
+# directory of its machine), and the source line there matches SOURCE.
 ExpectPlace() {  # what, line, function, file, source regex
   if ! [[ "$2" =~ $SYMBOLIZED ]]; then
     Failed "$1: not a symbolized address line: [$2]"
@@ -16,9 +17,9 @@ ExpectPlace() {  # what, line, function, file, source regex
   fi
   local function="${BASH_REMATCH[1]}" file="${BASH_REMATCH[2]}" number="${BASH_REMATCH[3]}"
   [[ "$function" == *"$3"* ]] || Failed "$1: function [$function], expected $3"
-  [[ "$file" == *"/$4" ]] || Failed "$1: file [$file], expected .../$4"
-  if [[ -r "$file" ]]; then
-    ExpectMatch "$1: $4:$number" "$5" "$(sed -n "${number}p" "$file")"
+  [[ "$file" == "$4" ]] || Failed "$1: file [$file], expected $4"
+  if [[ -r "$KORVANE_SOURCE/$file" ]]; then
+    ExpectMatch "$1: $4:$number" "$5" "$(sed -n "${number}p" "$KORVANE_SOURCE/$file")"
   else
     Failed "$1: cannot read $file"
   fi
@@ -53,7 +54,7 @@ Case_check_stop() {
   ExpectMatch headline '^Runtime error 2 at \$[0-9A-F]{8}$' "${lines[0]}"
   ExpectPlace location "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
   [[ "${lines[1]}" =~ $SYMBOLIZED ]] &&
-    ExpectMatch "the line before the check" OpenForReading "$(sed -n "$((BASH_REMATCH[3] - 1))p" "${BASH_REMATCH[2]}")"
+    ExpectMatch "the line before the check" OpenForReading "$(sed -n "$((BASH_REMATCH[3] - 1))p" "$KORVANE_SOURCE/${BASH_REMATCH[2]}")"
   ExpectPlace caller "${lines[2]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
   ExpectEq "empty last line" "" "${lines[3]}"
 }

@@ -54,7 +54,8 @@ std::string PrepareWine() {
     // cannot stand in the way.
     anchorDir = std::string(WINE_PREFIX) + "-anchor/" + std::to_string(getpid());
     const std::string& anchor = anchorDir;
-    std::system(("mkdir -p '" + anchor + "' && cd '" + anchor + "' && rm -f release.flag held.txt && echo > anchor.txt && '" +
+    // Started in the background: its status says nothing; the poll below does.
+    [[maybe_unused]] const int started = std::system(("mkdir -p '" + anchor + "' && cd '" + anchor + "' && rm -f release.flag held.txt && echo > anchor.txt && '" +
                  WINE + "' '" + WindowsProbe() + "' hold anchor.txt </dev/null >held.txt 2>/dev/null &")
                     .c_str());
     std::atexit([] { WriteWholeFile(anchorDir + "/release.flag", ""); });

@@ -1,0 +1,22 @@
+# Flags of the installed program that change no report: the hardening Debian
+# builds with, and source paths recorded relative to the source tree.
+
+# Debian's hardening: bind-now with read-only relocations, and fortified
+# libc calls in the optimised builds (fortify needs optimisation). Not with
+# the sanitizers, whose interceptors replace those calls.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT KORVANE_SANITIZE AND NOT KORVANE_FUZZ)
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+
+# The line tables name solver/run_solver.cpp, not this machine's directory:
+# source files lose the source directory, and the compilation directory (the
+# target's folder in the build tree) becomes empty, so that addr2line, which
+# joins a relative file name to the compilation directory, prints the file
+# name alone. The build folder's map comes last, so that it wins when the
+# build tree lies inside the source tree.
+if(NOT WIN32)
+  add_compile_options(
+    -fdebug-prefix-map=${PROJECT_SOURCE_DIR}/=
+    -fdebug-prefix-map=$<TARGET_PROPERTY:BINARY_DIR>=)
+endif()
