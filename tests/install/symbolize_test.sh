@@ -82,7 +82,7 @@ Case_shared_number_stops() {
   ExpectPlace "name too long: location" "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
   [[ "${lines[1]}" =~ $SYMBOLIZED ]] &&
     ExpectMatch "name too long: the line before the check" OpenForReading \
-      "$(sed -n "$((BASH_REMATCH[3] - 1))p" "${BASH_REMATCH[2]}")"
+      "$(sed -n "$((BASH_REMATCH[3] - 1))p" "$KORVANE_SOURCE/${BASH_REMATCH[2]}")"
 
   # The same numbers from the probe: a stop, and a fault (an underflow).
   Report "$KORVANE_PROBE" stop 201
