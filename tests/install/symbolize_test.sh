@@ -212,6 +212,15 @@ Case_unresolvable() {
   ExpectEq status 0 "$status"
   ExpectEq location '  $7FFFFFF0  ??' "${lines[1]}"
   ExpectPlace caller "${lines[2]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
+
+  # A fault outside the program's code, as in a library's function.
+  Report "$KORVANE_PROBE" null
+  sed -i '1,2s/\$[0-9A-F]\{8\}/$7FFFFFF0/' "$scratch/report"
+  Symbolize -e "$KORVANE_PROBE"
+  ExpectEq "fault outside: status" 0 "$status"
+  ExpectEq "fault outside: location" '  $7FFFFFF0  ??' "${lines[1]}"
+  ExpectPlace "fault outside: caller" "${lines[2]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp \
+    'WriteThroughNull\(\)'
 }
 
 # A report that no address of the program explains: another build.
@@ -238,6 +247,16 @@ KORVANE_PROBE|stop 2|KORVANE
 KORVANE_PROBE|deep 3|KORVANE
 KORVANE_PROBE|null|KORVANE
 END
+
+  # A fault with no caller line (its frame link was spoilt), one byte on:
+  # inside the dividing instruction.
+  Report "$KORVANE_PROBE" broken-link
+  local place
+  place=$(sed -n '1s/.*\$//p' "$scratch/report" | tr -d '\r')
+  printf -v place '%08X' $((16#$place + 1))
+  sed -i "s/\\\$[0-9A-F]\\{8\\}/\$$place/" "$scratch/report"
+  Symbolize -e "$KORVANE_PROBE"
+  ExpectRefusal "a fault inside an instruction" 1 ".*: not the build that wrote the report: fault 200 at \\\$$place is inside"
 }
 
 # korvane built for debugging, given the reports of the release build: the
