@@ -44,7 +44,8 @@ Trim() {
 }
 
 # The korvane in BINDIR runs the example, and the korvane-symbolize beside it
-# names the functions of its stop without being told where korvane is.
+# names the functions of its stop without being told where korvane is, its
+# lines ending in CR LF like the report's.
 ExpectWorkingPrograms() {  # bindir
   mkdir -p "$scratch/run"
   cp "$KORVANE_SOURCE/examples/small.in" "$scratch/run/korvane.in"
@@ -55,5 +56,5 @@ ExpectWorkingPrograms() {  # bindir
   rm "$scratch/run/korvane.in"
   RunIn "$scratch/run" sh -c "'$1/korvane' | '$1/korvane-symbolize'"
   ExpectEq "symbolizer status" 0 "$status"
-  ExpectMatch "symbolized stop" $'\n  \\$[0-9A-F]{8}  korvane::RunSolver\\(\\) at solver/run_solver.cpp:[0-9]+\n  \\$[0-9A-F]{8}  korvane::ProgramEntry\\(void \\(\*\\)\\(\\)\\) at runtime/program_entry.cpp:[0-9]+$' "$out"
+  ExpectMatch "symbolized stop" $'\n  \\$[0-9A-F]{8}  korvane::RunSolver\\(\\) at solver/run_solver.cpp:[0-9]+\r\n  \\$[0-9A-F]{8}  korvane::ProgramEntry\\(void \\(\*\\)\\(\\)\\) at runtime/program_entry.cpp:[0-9]+\r\n\r$' "$out"
 }

@@ -31,9 +31,11 @@ Report() {
   (cd "$scratch/run" && "$@" >"$scratch/report")
 }
 
+# The lines and out without the CRs of their line ends: line_ends checks those.
 Symbolize() {  # arguments of the symbolizer; input from $scratch/report
   RunIn "$scratch" "$KORVANE_SYMBOLIZE" "$@" <"$scratch/report"
-  mapfile -t lines <"$scratch/stdout"
+  mapfile -t lines < <(tr -d '\r' <"$scratch/stdout")
+  out=${out//$'\r'/}
 }
 
 # A message on stderr in one line, no output, the status.
@@ -131,20 +133,75 @@ Case_long_walk() {
   ExpectEq "named location and callers" 258 "$(grep -c -E '^  \$[0-9A-F]{8}  korvane::probe::Nest\(int\) at .*probe_faults\.cpp:[0-9]+$' <<<"$out")"
 }
 
-# CR LF and LF line ends give the same result, and so do a file operand and
-# a report amid other lines.
+# Each line is printed with the line end it came with: CR LF stays CR LF,
+# LF stays LF, with the same text; so do a file operand and a report amid
+# other lines.
 Case_line_ends() {
   Report "$KORVANE_PROBE" deep 2
   Symbolize -e "$KORVANE_PROBE"
   cp "$scratch/stdout" "$scratch/expected"
   ExpectMatch "report ends lines with CR LF" $'\r$' "$(head -1 "$scratch/report")"
+  ExpectEq "CR LF report: lines" 6 "$(wc -l <"$scratch/expected")"
+  ExpectEq "CR LF report: lines ending in CR LF" 6 "$(grep -c $'\r$' "$scratch/expected")"
+  ExpectEq "CR LF report: CRs" 6 "$(tr -cd '\r' <"$scratch/expected" | wc -c)"
   tr -d '\r' <"$scratch/report" >"$scratch/lf"
   RunIn "$scratch" "$KORVANE_SYMBOLIZE" -e "$KORVANE_PROBE" lf
-  cmp -s "$scratch/expected" "$scratch/stdout" || Failed "LF report: [$out]"
+  tr -d '\r' <"$scratch/expected" | cmp -s - "$scratch/stdout" || Failed "LF report: [$out]"
   { echo "status 200 in run 7"; cat "$scratch/report"; echo "done"; } >"$scratch/amid"
   RunIn "$scratch" "$KORVANE_SYMBOLIZE" -e "$KORVANE_PROBE" - <"$scratch/amid"
   { echo "status 200 in run 7"; cat "$scratch/expected"; echo "done"; } >"$scratch/expected-amid"
   cmp -s "$scratch/expected-amid" "$scratch/stdout" || Failed "report amid other lines: [$out]"
+}
+
+# A report cut after its first line: the headline's place is resolved, a
+# stop's at its check, a fault's at the faulting statement.
+Case_headline_only() {
+  local program action function file source
+  while IFS='|' read -r program action function file source; do
+    rm -rf "$scratch/run"
+    Report "${!program}" $action
+    head -n 1 "$scratch/report" >"$scratch/headline"
+    mv "$scratch/headline" "$scratch/report"
+    Symbolize -e "${!program}"
+    ExpectEq "$file: status" 0 "$status"
+    ExpectEq "$file: lines" 1 "${#lines[@]}"
+    ExpectEq "$file: line end" "$(printf '\r\n' | od -An -c)" "$(tail -c 2 "$scratch/stdout" | od -An -c)"
+    if [[ "${lines[0]}" =~ ^Runtime\ error\ [0-9]+\ at\ \$[0-9A-F]{8}(.*)$ ]]; then
+      ExpectPlace "$file: headline" "  \$00000000${BASH_REMATCH[1]}" "$function" "$file" "$source"
+    else
+      Failed "$file: not a headline: [${lines[0]}]"
+    fi
+  done <<'END'
+KORVANE||korvane::RunSolver()|solver/run_solver.cpp|^ *CheckIo\(\);
+KORVANE_PROBE|null|WriteThroughNull|tests/runtime/probe/probe_faults.cpp|\*nullTarget = 1
+END
+}
+
+# Options: -- ends them, an unknown one is named on the standard error
+# above the usage, and one report file at most.
+Case_options() {
+  Report "$KORVANE"
+  cp "$scratch/report" "$scratch/--help"
+  local what arguments expected message
+  while IFS='|' read -r what arguments expected message; do
+    Symbolize $arguments
+    ExpectEq "$what: status" "$expected" "$status"
+    if [[ $expected -eq 0 ]]; then
+      ExpectMatch "$what: output" 'korvane::RunSolver\(\)' "$out"
+    else
+      ExpectEq "$what: output" "" "$out"
+      ExpectMatch "$what: message" "$message" "$(head -n 1 <<<"$err")"
+    fi
+  done <<'END'
+a file named like an option after --|-- --help|0|
+standard input after --|-- -|0|
+unknown long option|--frobnicate|2|^korvane-symbolize: unknown option --frobnicate$
+unknown short option|-x|2|^korvane-symbolize: unknown option -x$
+two files|report -- --help|2|^korvane-symbolize: one report file at most$
+an option's name after --|-- report -e|2|^korvane-symbolize: one report file at most$
+END
+  Symbolize --frobnicate
+  ExpectMatch "unknown option: usage" $'\nusage: korvane-symbolize ' "$err"
 }
 
 # An address in no function is ??; the others are still named.
@@ -156,6 +213,15 @@ Case_unresolvable() {
   ExpectEq status 0 "$status"
   ExpectEq location '  $7FFFFFF0  ??' "${lines[1]}"
   ExpectPlace caller "${lines[2]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
+
+  # A fault outside the program's code, as in a library's function.
+  Report "$KORVANE_PROBE" null
+  sed -i '1,2s/\$[0-9A-F]\{8\}/$7FFFFFF0/' "$scratch/report"
+  Symbolize -e "$KORVANE_PROBE"
+  ExpectEq "fault outside: status" 0 "$status"
+  ExpectEq "fault outside: location" '  $7FFFFFF0  ??' "${lines[1]}"
+  ExpectPlace "fault outside: caller" "${lines[2]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp \
+    'WriteThroughNull\(\)'
 }
 
 # A report that no address of the program explains: another build.
@@ -165,6 +231,61 @@ Case_wrong_build() {
   ExpectEq status 1 "$status"
   ExpectMatch "still printed" '^  \$7FFFFF00  \?\?$' "${lines[1]}"
   ExpectMatch message "none of the addresses lies in one of its functions" "$err"
+}
+
+# Reports of one program given another: the probe's to korvane, korvane's to
+# the probe. Each is refused before anything is printed.
+Case_other_build() {
+  local writer reader action
+  while IFS='|' read -r writer action reader; do
+    rm -rf "$scratch/run"
+    Report "${!writer}" $action
+    Symbolize -e "${!reader}"
+    ExpectRefusal "$writer $action to $reader" 1 ".*: not the build that wrote the report: "
+  done <<'END'
+KORVANE||KORVANE_PROBE
+KORVANE_PROBE|stop 2|KORVANE
+KORVANE_PROBE|deep 3|KORVANE
+KORVANE_PROBE|null|KORVANE
+END
+
+  # A fault with no caller line (its frame link was spoilt), one byte on:
+  # inside the dividing instruction.
+  Report "$KORVANE_PROBE" broken-link
+  local place
+  place=$(sed -n '1s/.*\$//p' "$scratch/report" | tr -d '\r')
+  printf -v place '%08X' $((16#$place + 1))
+  sed -i "s/\\\$[0-9A-F]\\{8\\}/\$$place/" "$scratch/report"
+  Symbolize -e "$KORVANE_PROBE"
+  ExpectRefusal "a fault inside an instruction" 1 ".*: not the build that wrote the report: fault 200 at \\\$$place is inside"
+}
+
+# korvane built for debugging, given the reports of the release build: the
+# stops of missing input, a bad token and the capacity; the first two also
+# cut after the headline, whose place must follow a check. (201 is also a
+# fault's number, and a fault may lie at any instruction.)
+Case_debug_build() {
+  cmake -S "$KORVANE_SOURCE" -B "$scratch/debug" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TESTS=OFF >"$scratch/build.log" 2>&1 &&
+    cmake --build "$scratch/debug" --target korvane -j2 >>"$scratch/build.log" 2>&1 ||
+    { Failed "Debug build: $(tail -n 20 "$scratch/build.log")"; return; }
+  local what input headline
+  while IFS='|' read -r what input headline; do
+    rm -rf "$scratch/run"
+    mkdir -p "$scratch/run"
+    [[ -n "$input" ]] && printf '%b' "$input" >"$scratch/run/korvane.in"
+    Report "$KORVANE"
+    Symbolize -e "$scratch/debug/korvane"
+    ExpectRefusal "$what" 1 ".*/debug/korvane: not the build that wrote the report: "
+    [[ "$headline" == refused ]] || continue
+    head -n 1 "$scratch/report" >"$scratch/headline"
+    mv "$scratch/headline" "$scratch/report"
+    Symbolize -e "$scratch/debug/korvane"
+    ExpectRefusal "$what, headline only" 1 ".*/debug/korvane: not the build that wrote the report: "
+  done <<'END'
+missing input||refused
+a bad token|2\n1 x\n|refused
+above the capacity|100001\n|
+END
 }
 
 Case_stripped() {
@@ -182,6 +303,8 @@ Case_not_korvane() {
   Report "$KORVANE"
   Symbolize -e "$OTHER_PROGRAM"
   ExpectRefusal "another program" 1 ".*: not a korvane program"
+  Symbolize -e "$(command -v ls)"
+  ExpectRefusal "a system program without symbols" 1 ".*/ls: not a korvane program"
   Symbolize -e "$scratch/report"
   ExpectRefusal "a text file" 1 ".*/report: not an ELF program"
   Symbolize -e "$scratch/missing"
