@@ -6,6 +6,8 @@
 #include "host/processor.h"
 #include "host/win32/exception_kinds.h"
 
+#include <windows.h>
+
 namespace korvane {
 namespace {
 
@@ -65,6 +67,53 @@ TEST(Guard, AFaultEndsTheBodyAndTheGuardTakesTheNext) {
     EXPECT_TRUE(HostRunGuarded(RunThrough, nullptr));
     EXPECT_EQ(reached, 3);
     EXPECT_FALSE(HostRunGuarded(FaultHalfway, nullptr));
+}
+
+// An exception that a program raises by its own call, with a code of its own,
+// continued by a handler that runs after the host's.
+constexpr DWORD OWN_CODE = 0xE0C0FFEE;
+volatile LONG ownCodeSeen = 0;
+
+LONG WINAPI ContinueOwnCode(EXCEPTION_POINTERS* information) {
+    if (information->ExceptionRecord->ExceptionCode != OWN_CODE) return EXCEPTION_CONTINUE_SEARCH;
+    InterlockedIncrement(&ownCodeSeen);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+void RaiseOwnCode() { RaiseException(OWN_CODE, 0, 0, nullptr); }
+
+DWORD WINAPI RaiseOwnCodeInThread(void*) {
+    RaiseOwnCode();
+    return 7;
+}
+
+// The body goes on past each exception; only a fault of the processor on
+// the guarded thread would end it.
+void RaiseHereThenInAnotherThread(void*) {
+    reached = 1;
+    RaiseOwnCode();
+    reached = 2;
+    const HANDLE thread = CreateThread(nullptr, 0, RaiseOwnCodeInThread, nullptr, 0, nullptr);
+    if (thread == nullptr) return;
+    WaitForSingleObject(thread, INFINITE);
+    DWORD status = 0;
+    GetExitCodeThread(thread, &status);
+    CloseHandle(thread);
+    if (status == 7) reached = 3;
+}
+
+TEST(Guard, ExceptionsOtherThanFaultsAndOtherThreadsPassOnUnchanged) {
+    const PVOID after = AddVectoredExceptionHandler(0, ContinueOwnCode);
+    ASSERT_NE(after, nullptr);
+    ownCodeSeen = 0;
+    reached = 0;
+    EXPECT_TRUE(HostRunGuarded(RaiseHereThenInAnotherThread, nullptr));
+    EXPECT_EQ(reached, 3);
+    EXPECT_EQ(ownCodeSeen, 2);
+    // The guard still ends the body at a fault afterwards.
+    EXPECT_FALSE(HostRunGuarded(FaultHalfway, nullptr));
+    EXPECT_EQ(reached, 1);
+    RemoveVectoredExceptionHandler(after);
 }
 
 }  // namespace
