@@ -74,9 +74,16 @@ LONG TakeFault(EXCEPTION_POINTERS* information) {
 
 LONG WINAPI UnhandledFault(EXCEPTION_POINTERS* information) { return TakeFault(information); }
 
-// A fault of the processor, not an exception raised by a program's own call
-// nor a notice: only those end a guarded body.
+// A fault of the processor or of memory, not an exception raised by a
+// program's own call nor a notice: only those end a guarded body. Memory
+// faults that the sorting leaves to other kinds count too: a page that cannot
+// be read in, a guard page, a misaligned datum.
+constexpr uint32_t IN_PAGE_ERROR_CODE = 0xC0000006;
+constexpr uint32_t GUARD_PAGE_CODE = 0x80000001;
+constexpr uint32_t MISALIGNMENT_CODE = 0x80000002;
+
 bool IsProcessorFault(uint32_t code) {
+    if (code == IN_PAGE_ERROR_CODE || code == GUARD_PAGE_CODE || code == MISALIGNMENT_CODE) return true;
     const FaultKind kind = KindOfException(code);
     return kind != FaultKind::Other && kind != FaultKind::Trap;
 }

@@ -69,30 +69,36 @@ TEST(Guard, AFaultEndsTheBodyAndTheGuardTakesTheNext) {
     EXPECT_FALSE(HostRunGuarded(FaultHalfway, nullptr));
 }
 
-// An exception that a program raises by its own call, with a code of its own,
+// Exceptions that a program raises by its own call or sends as notices,
 // continued by a handler that runs after the host's.
 constexpr DWORD OWN_CODE = 0xE0C0FFEE;
-volatile LONG ownCodeSeen = 0;
+constexpr DWORD PASSED_ON[] = {OWN_CODE, 0xE06D7363, 0x40010006, 0xC000013A};
+volatile LONG passedOnSeen = 0;
 
-LONG WINAPI ContinueOwnCode(EXCEPTION_POINTERS* information) {
-    if (information->ExceptionRecord->ExceptionCode != OWN_CODE) return EXCEPTION_CONTINUE_SEARCH;
-    InterlockedIncrement(&ownCodeSeen);
-    return EXCEPTION_CONTINUE_EXECUTION;
+LONG WINAPI ContinuePassedOn(EXCEPTION_POINTERS* information) {
+    for (const DWORD code : PASSED_ON) {
+        if (information->ExceptionRecord->ExceptionCode == code) {
+            InterlockedIncrement(&passedOnSeen);
+            return EXCEPTION_CONTINUE_EXECUTION;
+        }
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
-void RaiseOwnCode() { RaiseException(OWN_CODE, 0, 0, nullptr); }
+void Raise(void* code) {
+    reached = 1;
+    RaiseException(*static_cast<const DWORD*>(code), 0, 0, nullptr);
+    reached = 2;
+}
 
 DWORD WINAPI RaiseOwnCodeInThread(void*) {
-    RaiseOwnCode();
+    RaiseException(OWN_CODE, 0, 0, nullptr);
     return 7;
 }
 
-// The body goes on past each exception; only a fault of the processor on
-// the guarded thread would end it.
-void RaiseHereThenInAnotherThread(void*) {
+// The body goes on past another thread's exception.
+void RaiseInAnotherThread(void*) {
     reached = 1;
-    RaiseOwnCode();
-    reached = 2;
     const HANDLE thread = CreateThread(nullptr, 0, RaiseOwnCodeInThread, nullptr, 0, nullptr);
     if (thread == nullptr) return;
     WaitForSingleObject(thread, INFINITE);
@@ -102,18 +108,45 @@ void RaiseHereThenInAnotherThread(void*) {
     if (status == 7) reached = 3;
 }
 
-TEST(Guard, ExceptionsOtherThanFaultsAndOtherThreadsPassOnUnchanged) {
-    const PVOID after = AddVectoredExceptionHandler(0, ContinueOwnCode);
-    ASSERT_NE(after, nullptr);
-    ownCodeSeen = 0;
-    reached = 0;
-    EXPECT_TRUE(HostRunGuarded(RaiseHereThenInAnotherThread, nullptr));
+class GuardWithHandlerAfter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        after_ = AddVectoredExceptionHandler(0, ContinuePassedOn);
+        ASSERT_NE(after_, nullptr);
+        passedOnSeen = 0;
+    }
+    void TearDown() override { RemoveVectoredExceptionHandler(after_); }
+    PVOID after_ = nullptr;
+};
+
+TEST_F(GuardWithHandlerAfter, OwnCodesAndNoticesPassOnUnchanged) {
+    for (const DWORD code : PASSED_ON) {
+        SCOPED_TRACE(code);
+        DWORD raised = code;
+        const LONG seen = passedOnSeen;
+        EXPECT_TRUE(HostRunGuarded(Raise, &raised));
+        EXPECT_EQ(reached, 2);
+        EXPECT_EQ(passedOnSeen, seen + 1);
+    }
+}
+
+TEST_F(GuardWithHandlerAfter, FaultsOfProcessorAndMemoryEndTheBody) {
+    for (const DWORD code : {0xC0000005ul, 0xC0000006ul, 0x80000001ul, 0x80000002ul, 0xC0000094ul, 0xC00000FDul}) {
+        SCOPED_TRACE(code);
+        DWORD raised = code;
+        EXPECT_FALSE(HostRunGuarded(Raise, &raised));
+        EXPECT_EQ(reached, 1);
+    }
+    EXPECT_EQ(passedOnSeen, 0);
+}
+
+TEST_F(GuardWithHandlerAfter, AnotherThreadsExceptionPassesOn) {
+    EXPECT_TRUE(HostRunGuarded(RaiseInAnotherThread, nullptr));
     EXPECT_EQ(reached, 3);
-    EXPECT_EQ(ownCodeSeen, 2);
+    EXPECT_EQ(passedOnSeen, 1);
     // The guard still ends the body at a fault afterwards.
     EXPECT_FALSE(HostRunGuarded(FaultHalfway, nullptr));
     EXPECT_EQ(reached, 1);
-    RemoveVectoredExceptionHandler(after);
 }
 
 }  // namespace
