@@ -9,9 +9,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Static: korvane.exe needs no MinGW DLL. A fixed base below 4 GiB without
-# relocation: the report's 8 digits are then the image's own addresses.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--image-base=0x400000 -Wl,--disable-dynamicbase")
+# Static: korvane.exe needs no MinGW DLL. A fixed base below 4 GiB, and no
+# base relocation table: without one the loader cannot place the image
+# anywhere else (a policy that forces relocation leaves it at its base, or
+# refuses to start it), so the report's 8 digits are always the image's own
+# addresses. HostImageLoadBias stays as the check that it was not moved.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+  "-static -Wl,--image-base=0x400000 -Wl,--disable-dynamicbase -Wl,--disable-reloc-section")
 
 # Tests built for Windows run under Wine.
 find_program(KORVANE_WINE wine)

@@ -29,6 +29,7 @@ ResumeStack resumeStack = {};
 uint32_t resumedFaults = 0;
 uintptr_t recordedCodeMode = 0;
 PVOID vectoredHandler = nullptr;
+DWORD catchingThread = 0;  // the thread that asked for its faults: the program's only one
 
 alignas(16) CONTEXT lastTakenFault;
 bool faultTaken = false;
@@ -36,6 +37,7 @@ bool faultTaken = false;
 alignas(16) CONTEXT guardReturn;
 volatile bool guardActive = false;
 volatile bool guardTripped = false;
+volatile DWORD guardThread = 0;
 
 // A prefetch never faults by its own fault; bytes that cannot be read count
 // as no prefetch.
@@ -72,16 +74,37 @@ LONG TakeFault(EXCEPTION_POINTERS* information) {
 
 LONG WINAPI UnhandledFault(EXCEPTION_POINTERS* information) { return TakeFault(information); }
 
-// Runs before any other handler: a fault inside the guard returns from
-// HostRunGuarded with false; a stack overflow is taken here.
+// A fault of the processor or of memory, not an exception raised by a
+// program's own call nor a notice: only those end a guarded body. Memory
+// faults that the sorting leaves to other kinds count too: a page that cannot
+// be read in, a guard page, a misaligned datum.
+constexpr uint32_t IN_PAGE_ERROR_CODE = 0xC0000006;
+constexpr uint32_t GUARD_PAGE_CODE = 0x80000001;
+constexpr uint32_t MISALIGNMENT_CODE = 0x80000002;
+
+bool IsProcessorFault(uint32_t code) {
+    if (code == IN_PAGE_ERROR_CODE || code == GUARD_PAGE_CODE || code == MISALIGNMENT_CODE) return true;
+    const FaultKind kind = KindOfException(code);
+    return kind != FaultKind::Other && kind != FaultKind::Trap;
+}
+
+// Runs before any other handler, for every exception of every thread. A
+// fault of the guarded body returns from HostRunGuarded with false; a stack
+// overflow of the thread whose faults are caught is taken here. Anything
+// else, and anything of another thread, goes on to the other handlers as it
+// came: the saved registers belong to one thread and would wreck any other.
 LONG WINAPI FirstLookAtFault(EXCEPTION_POINTERS* information) {
-    if (guardActive) {
+    const uint32_t code = information->ExceptionRecord->ExceptionCode;
+    const DWORD thread = win32Calls.getCurrentThreadId();
+    if (guardActive && thread == guardThread && IsProcessorFault(code)) {
         guardActive = false;
         guardTripped = true;
         *information->ContextRecord = guardReturn;
         return CONTINUE_EXECUTION;
     }
-    if (information->ExceptionRecord->ExceptionCode == STACK_OVERFLOW_CODE) return TakeFault(information);
+    if (code == STACK_OVERFLOW_CODE && faultFilter != nullptr && thread == catchingThread) {
+        return TakeFault(information);
+    }
     return CONTINUE_SEARCH;
 }
 
@@ -94,6 +117,7 @@ void HostCatchFaults(FaultFilterRoutine filter, void (*resume)(), const ResumeSt
     resumeRoutine = resume;
     resumeStack = stack;
     recordedCodeMode = CurrentCodeMode();
+    catchingThread = win32Calls.getCurrentThreadId();
     win32Calls.setUnhandledExceptionFilter(UnhandledFault);
     vectoredHandler = win32Calls.addVectoredExceptionHandler(1, FirstLookAtFault);
 }
@@ -106,9 +130,13 @@ void HostReleaseFaults() {
 }
 
 // RtlCaptureContext returns here a second time when the handler puts its
-// context back after a fault in the body.
+// context back after a fault in the body. It is called directly, not through
+// the table: like setjmp it records its caller's own frame, and a stand-in
+// could only record its own, which is gone by the time the handler returns
+// there.
 bool HostRunGuarded(void (*body)(void*), void* context) {
     guardTripped = false;
+    guardThread = win32Calls.getCurrentThreadId();
     RtlCaptureContext(&guardReturn);
     if (guardTripped) {
         guardTripped = false;

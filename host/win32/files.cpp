@@ -2,6 +2,7 @@
 // Error numbers come from GetLastError unchanged; the channel layer maps them.
 #include "host/host.h"
 #include "host/win32/handles.h"
+#include "host/win32/read_ahead.h"
 #include "host/win32/win32_calls.h"
 
 namespace korvane {
@@ -25,10 +26,14 @@ uint32_t HostOpenFile(const char* name, OsAccess access, OsHandle& handle) {
         return error != 0 ? error : OS_ERROR_GEN_FAILURE;
     }
     handle = FromWindowsHandle(opened);
+    // Disk files are read ahead; pipes and consoles give what is there now,
+    // and are asked for what the channel asks.
+    if (reading && win32Calls.getFileType(opened) == FILE_TYPE_DISK) ReadAheadAttach(handle);
     return 0;
 }
 
 uint32_t HostRead(OsHandle handle, uint8_t* buffer, int32_t count, int32_t& done) {
+    if (ReadAheadServes(handle)) return ReadAheadRead(buffer, count, done);
     DWORD got = 0;
     if (!win32Calls.readFile(ToWindowsHandle(handle), buffer, static_cast<DWORD>(count), &got, nullptr)) {
         done = 0;
@@ -57,7 +62,10 @@ uint32_t HostWrite(OsHandle handle, const uint8_t* bytes, int32_t count, int32_t
     return 0;
 }
 
-void HostClose(OsHandle handle) { win32Calls.closeHandle(ToWindowsHandle(handle)); }
+void HostClose(OsHandle handle) {
+    ReadAheadDetach(handle);
+    win32Calls.closeHandle(ToWindowsHandle(handle));
+}
 
 bool HostIsCharacterDevice(OsHandle handle) {
     return win32Calls.getFileType(ToWindowsHandle(handle)) == FILE_TYPE_CHAR;

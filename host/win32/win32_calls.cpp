@@ -18,6 +18,7 @@ const Win32Calls REAL_WIN32_CALLS = {
     ReadProcessMemory,
     GetModuleHandleA,
     VirtualQuery,
+    GetCurrentThreadId,
 };
 
 Win32Calls win32Calls = REAL_WIN32_CALLS;

@@ -26,6 +26,7 @@ struct Win32Calls {
     BOOL(WINAPI* readProcessMemory)(HANDLE process, LPCVOID address, LPVOID buffer, SIZE_T count, SIZE_T* done);
     HMODULE(WINAPI* getModuleHandleA)(LPCSTR name);
     SIZE_T(WINAPI* virtualQuery)(LPCVOID address, PMEMORY_BASIC_INFORMATION information, SIZE_T size);
+    DWORD(WINAPI* getCurrentThreadId)();
 };
 
 extern Win32Calls win32Calls;

@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "host/win32/thread_block.h"
 #include "host/win32/faults.h"
+#include "host/x86_64/unwind_calls_win32.h"
 
 namespace korvane {
 namespace {
@@ -25,7 +26,7 @@ bool OnTheStack(uintptr_t at) {
 
 const void* RoutineStart(DWORD64 address) {
     DWORD64 imageBase = 0;
-    const RUNTIME_FUNCTION* entry = RtlLookupFunctionEntry(address, &imageBase, nullptr);
+    const RUNTIME_FUNCTION* entry = unwindCalls.lookupFunctionEntry(address, &imageBase, nullptr);
     return entry == nullptr ? nullptr : reinterpret_cast<const void*>(imageBase + entry->BeginAddress);
 }
 
@@ -35,14 +36,15 @@ bool StepToCaller(CONTEXT& frame) {
     const DWORD64 previous = frame.Rsp;
     if (!OnTheStack(previous)) return false;
     DWORD64 imageBase = 0;
-    RUNTIME_FUNCTION* entry = RtlLookupFunctionEntry(frame.Rip, &imageBase, nullptr);
+    RUNTIME_FUNCTION* entry = unwindCalls.lookupFunctionEntry(frame.Rip, &imageBase, nullptr);
     if (entry == nullptr) {
         frame.Rip = *reinterpret_cast<const DWORD64*>(previous);
         frame.Rsp = previous + sizeof(DWORD64);
     } else {
         void* handlerData = nullptr;
         DWORD64 establisher = 0;
-        RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, frame.Rip, entry, &frame, &handlerData, &establisher, nullptr);
+        unwindCalls.virtualUnwind(UNW_FLAG_NHANDLER, imageBase, frame.Rip, entry, &frame, &handlerData, &establisher,
+                                  nullptr);
     }
     return frame.Rsp > previous && OnTheStack(frame.Rsp - sizeof(DWORD64));
 }
@@ -55,7 +57,7 @@ bool FrameAt(const void* location, CONTEXT& frame) {
         frame = *fault;
         return true;
     }
-    RtlCaptureContext(&frame);
+    unwindCalls.captureContext(&frame);
     for (int step = 0; step < MAX_STEPS_TO_LOCATION; ++step) {
         if (!StepToCaller(frame)) return false;
         if (frame.Rip == reinterpret_cast<DWORD64>(location)) return true;

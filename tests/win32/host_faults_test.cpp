@@ -6,6 +6,8 @@
 #include "host/processor.h"
 #include "host/win32/exception_kinds.h"
 
+#include <windows.h>
+
 namespace korvane {
 namespace {
 
@@ -65,6 +67,86 @@ TEST(Guard, AFaultEndsTheBodyAndTheGuardTakesTheNext) {
     EXPECT_TRUE(HostRunGuarded(RunThrough, nullptr));
     EXPECT_EQ(reached, 3);
     EXPECT_FALSE(HostRunGuarded(FaultHalfway, nullptr));
+}
+
+// Exceptions that a program raises by its own call or sends as notices,
+// continued by a handler that runs after the host's.
+constexpr DWORD OWN_CODE = 0xE0C0FFEE;
+constexpr DWORD PASSED_ON[] = {OWN_CODE, 0xE06D7363, 0x40010006, 0xC000013A};
+volatile LONG passedOnSeen = 0;
+
+LONG WINAPI ContinuePassedOn(EXCEPTION_POINTERS* information) {
+    for (const DWORD code : PASSED_ON) {
+        if (information->ExceptionRecord->ExceptionCode == code) {
+            InterlockedIncrement(&passedOnSeen);
+            return EXCEPTION_CONTINUE_EXECUTION;
+        }
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void Raise(void* code) {
+    reached = 1;
+    RaiseException(*static_cast<const DWORD*>(code), 0, 0, nullptr);
+    reached = 2;
+}
+
+DWORD WINAPI RaiseOwnCodeInThread(void*) {
+    RaiseException(OWN_CODE, 0, 0, nullptr);
+    return 7;
+}
+
+// The body goes on past another thread's exception.
+void RaiseInAnotherThread(void*) {
+    reached = 1;
+    const HANDLE thread = CreateThread(nullptr, 0, RaiseOwnCodeInThread, nullptr, 0, nullptr);
+    if (thread == nullptr) return;
+    WaitForSingleObject(thread, INFINITE);
+    DWORD status = 0;
+    GetExitCodeThread(thread, &status);
+    CloseHandle(thread);
+    if (status == 7) reached = 3;
+}
+
+class GuardWithHandlerAfter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        after_ = AddVectoredExceptionHandler(0, ContinuePassedOn);
+        ASSERT_NE(after_, nullptr);
+        passedOnSeen = 0;
+    }
+    void TearDown() override { RemoveVectoredExceptionHandler(after_); }
+    PVOID after_ = nullptr;
+};
+
+TEST_F(GuardWithHandlerAfter, OwnCodesAndNoticesPassOnUnchanged) {
+    for (const DWORD code : PASSED_ON) {
+        SCOPED_TRACE(code);
+        DWORD raised = code;
+        const LONG seen = passedOnSeen;
+        EXPECT_TRUE(HostRunGuarded(Raise, &raised));
+        EXPECT_EQ(reached, 2);
+        EXPECT_EQ(passedOnSeen, seen + 1);
+    }
+}
+
+TEST_F(GuardWithHandlerAfter, FaultsOfProcessorAndMemoryEndTheBody) {
+    for (const DWORD code : {0xC0000005ul, 0xC0000006ul, 0x80000001ul, 0x80000002ul, 0xC0000094ul, 0xC00000FDul}) {
+        SCOPED_TRACE(code);
+        DWORD raised = code;
+        EXPECT_FALSE(HostRunGuarded(Raise, &raised));
+        EXPECT_EQ(reached, 1);
+    }
+    EXPECT_EQ(passedOnSeen, 0);
+}
+
+TEST_F(GuardWithHandlerAfter, AnotherThreadsExceptionPassesOn) {
+    EXPECT_TRUE(HostRunGuarded(RaiseInAnotherThread, nullptr));
+    EXPECT_EQ(reached, 3);
+    EXPECT_EQ(passedOnSeen, 1);
+    // The guard still ends the body at a fault afterwards.
+    EXPECT_FALSE(HostRunGuarded(FaultHalfway, nullptr));
+    EXPECT_EQ(reached, 1);
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include "host/win32/read_ahead.h"
+
+#include <cstring>
+
+#include "host/win32/handles.h"
+#include "host/win32/win32_calls.h"
+
+namespace korvane {
+namespace {
+
+constexpr int32_t READ_AHEAD_SIZE = 64 * 1024;
+
+struct ReadAhead {
+    OsHandle handle = NO_HANDLE;
+    int32_t begin = 0;  // next byte to deliver
+    int32_t end = 0;    // bytes held
+    // ReadFile ended (at the end of the file, or with an error) while bytes
+    // were held: the read after them gives that outcome, once.
+    bool outcomePending = false;
+    uint32_t pendingError = 0;
+    uint8_t data[READ_AHEAD_SIZE];
+};
+
+ReadAhead readAhead;
+
+}  // namespace
+
+void ReadAheadAttach(OsHandle handle) {
+    // One file at a time: a file opened while another is served is read
+    // directly, so that the bytes held ahead stay with the file they came from.
+    if (readAhead.handle != NO_HANDLE) return;
+    readAhead.handle = handle;
+    readAhead.begin = 0;
+    readAhead.end = 0;
+    readAhead.outcomePending = false;
+    readAhead.pendingError = 0;
+}
+
+void ReadAheadDetach(OsHandle handle) {
+    if (readAhead.handle == handle) readAhead.handle = NO_HANDLE;
+}
+
+bool ReadAheadServes(OsHandle handle) { return handle != NO_HANDLE && handle == readAhead.handle; }
+
+uint32_t ReadAheadRead(uint8_t* buffer, int32_t count, int32_t& done) {
+    if (readAhead.outcomePending) {
+        readAhead.outcomePending = false;
+        done = 0;
+        return readAhead.pendingError;
+    }
+    uint32_t error = 0;
+    bool ended = false;
+    // Top up until the request can be met whole; a short read that is not
+    // the end of the file would otherwise shift every later fill.
+    while (readAhead.end - readAhead.begin < count) {
+        const int32_t held = readAhead.end - readAhead.begin;
+        std::memmove(readAhead.data, readAhead.data + readAhead.begin, static_cast<size_t>(held));
+        readAhead.begin = 0;
+        readAhead.end = held;
+        DWORD got = 0;
+        if (!win32Calls.readFile(ToWindowsHandle(readAhead.handle), readAhead.data + held,
+                                 static_cast<DWORD>(READ_AHEAD_SIZE - held), &got, nullptr)) {
+            error = win32Calls.getLastError();
+            // A failure without a reason must still fail the read.
+            if (error == 0) error = OS_ERROR_READ_FAULT;
+            ended = true;
+            break;
+        }
+        if (got == 0) {
+            ended = true;
+            break;
+        }
+        readAhead.end += static_cast<int32_t>(got);
+    }
+    const int32_t held = readAhead.end - readAhead.begin;
+    // Bytes that arrived before the end or an error are delivered first; the
+    // end or the error comes back with the read that needs the bytes after
+    // them, as a direct read would have met it there.
+    if (ended && held > 0) {
+        readAhead.outcomePending = true;
+        readAhead.pendingError = error;
+        error = 0;
+    }
+    done = held < count ? held : count;
+    std::memcpy(buffer, readAhead.data + readAhead.begin, static_cast<size_t>(done));
+    readAhead.begin += done;
+    return error;
+}
+
+}  // namespace korvane

@@ -1,0 +1,19 @@
+// Serves the reads of one disk file from a larger static buffer, so that a
+// file costs one ReadFile per 64 KiB instead of one per fill. Each read
+// still delivers exactly the bytes a direct read would: as many as asked
+// for, fewer only at the end of the file; the end and errors surface at the
+// read that needs the bytes past the last ones delivered.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host.h"
+
+namespace korvane {
+
+void ReadAheadAttach(OsHandle handle);
+void ReadAheadDetach(OsHandle handle);
+bool ReadAheadServes(OsHandle handle);
+uint32_t ReadAheadRead(uint8_t* buffer, int32_t count, int32_t& done);
+
+}  // namespace korvane

@@ -1,0 +1,15 @@
+# korvane.exe cannot be moved: it has no base relocation table and says so
+# in its header, so every address a report prints is the image's own.
+execute_process(COMMAND ${OBJDUMP} -p ${IMAGE} OUTPUT_VARIABLE header RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${IMAGE} failed: ${status}")
+endif()
+if(NOT header MATCHES "\n[ \t]*relocations stripped")
+  message(FATAL_ERROR "the header does not mark the relocations stripped")
+endif()
+if(NOT header MATCHES "Entry 5 0+ 0+ Base Relocation Directory")
+  message(FATAL_ERROR "the image has a base relocation table")
+endif()
+if(NOT header MATCHES "ImageBase[ \t]+0+400000\n")
+  message(FATAL_ERROR "the image is not linked at 0x400000")
+endif()
