@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 
 #include "host/host.h"
+#include "host/read_ahead.h"
 #include "host/posix/errors.h"
-#include "host/posix/read_ahead.h"
 #include "host/posix/syscalls.h"
 
 namespace korvane {
@@ -83,6 +83,16 @@ uint32_t HostOpenFile(const char* name, OsAccess access, OsHandle& handle) {
     if (access == OsAccess::Read && S_ISREG(status.st_mode)) ReadAheadAttach(fd);
     handle = fd;
     return 0;
+}
+
+uint32_t ReadAheadFromHost(OsHandle handle, uint8_t* into, int32_t room, int32_t& got) {
+    for (;;) {
+        const ssize_t read = posixCalls.read(handle, into, static_cast<size_t>(room));
+        // An interrupted read took no bytes: asking again loses nothing.
+        if (read < 0 && errno == EINTR) continue;
+        got = read > 0 ? static_cast<int32_t>(read) : 0;
+        return read < 0 ? WindowsErrorFromErrno(errno, PosixCallKind::Read) : 0;
+    }
 }
 
 uint32_t HostRead(OsHandle handle, uint8_t* buffer, int32_t count, int32_t& done) {

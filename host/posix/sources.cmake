@@ -3,7 +3,6 @@ target_sources(korvane_host PRIVATE
   posix/syscalls.cpp
   posix/errors.cpp
   posix/files.cpp
-  posix/read_ahead.cpp
   posix/process.cpp
   posix/faults.cpp
   posix/memory_layout.cpp

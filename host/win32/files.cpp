@@ -1,8 +1,8 @@
 // Files on Windows: the kernel32 calls as the channel layer describes them.
 // Error numbers come from GetLastError unchanged; the channel layer maps them.
 #include "host/host.h"
+#include "host/read_ahead.h"
 #include "host/win32/handles.h"
-#include "host/win32/read_ahead.h"
 #include "host/win32/win32_calls.h"
 
 namespace korvane {
@@ -30,6 +30,16 @@ uint32_t HostOpenFile(const char* name, OsAccess access, OsHandle& handle) {
     // and are asked for what the channel asks.
     if (reading && win32Calls.getFileType(opened) == FILE_TYPE_DISK) ReadAheadAttach(handle);
     return 0;
+}
+
+uint32_t ReadAheadFromHost(OsHandle handle, uint8_t* into, int32_t room, int32_t& got) {
+    DWORD read = 0;
+    const bool ok = win32Calls.readFile(ToWindowsHandle(handle), into, static_cast<DWORD>(room), &read, nullptr);
+    got = ok ? static_cast<int32_t>(read) : 0;
+    if (ok) return 0;
+    const uint32_t error = win32Calls.getLastError();
+    // A failure without a reason must still fail the read.
+    return error != 0 ? error : OS_ERROR_READ_FAULT;
 }
 
 uint32_t HostRead(OsHandle handle, uint8_t* buffer, int32_t count, int32_t& done) {

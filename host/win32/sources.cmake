@@ -2,7 +2,6 @@
 target_sources(korvane_host PRIVATE
   win32/win32_calls.cpp
   win32/files.cpp
-  win32/read_ahead.cpp
   win32/process.cpp
   win32/faults.cpp
   win32/exception_kinds.cpp

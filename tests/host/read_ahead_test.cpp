@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/read_ahead.h"
+#include "host/read_ahead.h"
 #include "host/posix/syscalls.h"
 #include "textio/textio.h"
 

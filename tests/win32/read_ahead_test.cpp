@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/win32/handles.h"
-#include "host/win32/read_ahead.h"
+#include "host/read_ahead.h"
 #include "host/win32/win32_calls.h"
 #include "textio/textio.h"
 

@@ -1,10 +1,6 @@
-#include "host/posix/read_ahead.h"
+#include "host/read_ahead.h"
 
-#include <cerrno>
 #include <cstring>
-
-#include "host/posix/errors.h"
-#include "host/posix/syscalls.h"
 
 namespace korvane {
 namespace {
@@ -58,15 +54,13 @@ uint32_t ReadAheadRead(uint8_t* buffer, int32_t count, int32_t& done) {
         std::memmove(readAhead.data, readAhead.data + readAhead.begin, static_cast<size_t>(held));
         readAhead.begin = 0;
         readAhead.end = held;
-        const ssize_t got = posixCalls.read(readAhead.handle, readAhead.data + held,
-                                            static_cast<size_t>(READ_AHEAD_SIZE - held));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) error = WindowsErrorFromErrno(errno, PosixCallKind::Read);
-        if (got <= 0) {
+        int32_t got = 0;
+        error = ReadAheadFromHost(readAhead.handle, readAhead.data + held, READ_AHEAD_SIZE - held, got);
+        if (error != 0 || got == 0) {
             ended = true;
             break;
         }
-        readAhead.end += static_cast<int32_t>(got);
+        readAhead.end += got;
     }
     const int32_t held = readAhead.end - readAhead.begin;
     // Bytes that arrived before the end or an error are delivered first; the
