@@ -29,7 +29,7 @@ import sys
 import tempfile
 
 KINDS = ["small", "large", "mixed", "padded", "sorted", "reversed"]
-SIZES = [10000, 100000]
+SIZES = [1000, 10000, 100000]
 KIND_NOTES = {
     "small": "0..999",
     "large": "0..10^12, 1 in 1000 negative",
