@@ -29,7 +29,7 @@ import sys
 import tempfile
 
 KINDS = ["small", "large", "mixed", "padded", "sorted", "reversed"]
-SIZES = [10000, 100000]
+SIZES = [1000, 10000, 100000]
 KIND_NOTES = {
     "small": "0..999",
     "large": "0..10^12, 1 in 1000 negative",
@@ -384,7 +384,7 @@ def WriteReadme(inputs, programs, arguments, outDir, readmePath, plotPath):
     if names[0] != "korvane":
         print("run.py: no korvane, README left alone", file=sys.stderr)
         return
-    others = [name for name in ("typical", "hand-tuned", "read floor") if name in names]
+    others = [name for name in ("typical", "hand-tuned", "read floor", "one-read floor") if name in names]
     sizes = sorted({entry["size"] for entry in inputs})
     main = [entry for entry in inputs if entry["size"] == sizes[-1]]
     noise = [entry["noise"][0] for entry in inputs]

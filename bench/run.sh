@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks korvane against a typical solution (ifstream + priority_queue),
-# a hand-tuned one (one read, tight parser, radix sort, queue merge)
+# a hand-tuned one (one read into a huge-page buffer, eight digits a step,
+# 11-bit radix sort, negative chain, two-queue merge)
 # and two read floors, counts its instructions, and runs the micro benchmarks.
 #
 #   bash bench/run.sh                 # full run: 31 interleaved rounds, callgrind, micro benchmarks

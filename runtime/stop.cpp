@@ -20,7 +20,9 @@ void EndRun() {
     FlushChannel(standardError);
     FlushChannel(frameOutput);
     FlushChannel(frameError);
-    HostReleaseFaults();
+    // The fault handlers stay: the process ends at once, without exit
+    // handlers, so restoring the previous actions would be five system
+    // calls for nothing.
     HostExitProcess(ExitStatus);
 }
 

@@ -32,31 +32,109 @@ void CountingSort(int64_t* values, int32_t count, int64_t smallest, uint32_t spr
     }
 }
 
-// Digit pass of a distance: fixed places, so that every shift and mask is
+// A digit of width bits at a fixed place, so that every shift and mask is
 // a constant in the loops below.
-template <int pass>
+template <int width, int pass>
 inline uint64_t Digit(uint64_t distance) {
-    return (distance >> (pass * SORT_RADIX_BITS)) & DIGIT_MASK;
+    return (distance >> (pass * width)) & ((uint64_t{1} << width) - 1);
 }
 
-// The counts of every digit in one sweep over the values.
-template <int passes>
-void CountDigits(const int64_t* values, int32_t count, int64_t smallest, SortScratch& scratch) {
+// The counts of every digit in one sweep over the values; pass p's counts
+// start at counts + (p << width).
+template <int width, int passes>
+void CountDigits(const int64_t* values, int32_t count, int64_t smallest, uint32_t* counts) {
     for (int32_t i = 0; i < count; ++i) {
         const uint64_t distance = Distance(values[i], smallest);
         [&]<int... pass>(std::integer_sequence<int, pass...>) {
-            ((++scratch.counts[pass][Digit<pass>(distance)]), ...);
+            ((++counts[(pass << width) + Digit<width, pass>(distance)]), ...);
         }(std::make_integer_sequence<int, passes>{});
     }
 }
 
+// CountDigits for the run's number of passes, from 2 up to passes.
+template <int width, int passes>
+void CountDigitsFor(int wanted, const int64_t* values, int32_t count, int64_t smallest, uint32_t* counts) {
+    if constexpr (passes > 2) {
+        if (wanted < passes) return CountDigitsFor<width, passes - 1>(wanted, values, count, smallest, counts);
+    }
+    CountDigits<width, passes>(values, count, smallest, counts);
+}
+
 // One stable pass: each value to the next place of its digit's bucket.
-template <int pass>
+template <int width, int pass>
 void Scatter(const int64_t* from, int64_t* to, int32_t count, int64_t smallest, uint32_t* places) {
     for (const int64_t* at = from; at != from + count; ++at) {
         const int64_t value = *at;
-        to[places[Digit<pass>(Distance(value, smallest))]++] = value;
+        to[places[Digit<width, pass>(Distance(value, smallest))]++] = value;
     }
+}
+
+// Scatter for the pass wanted, from pass up.
+template <int width, int pass>
+void ScatterFor(int wanted, const int64_t* from, int64_t* to, int32_t count, int64_t smallest, uint32_t* places) {
+    if constexpr (pass + 1 < (64 + width - 1) / width) {
+        if (wanted > pass) return ScatterFor<width, pass + 1>(wanted, from, to, count, smallest, places);
+    }
+    Scatter<width, pass>(from, to, count, smallest, places);
+}
+
+// The LSD passes with digits of width bits, as many as the spread's bits
+// need; the counts of all passes lie one after the other in the room.
+template <int width>
+int64_t* RadixSort(int64_t* values, int32_t count, int64_t smallest, uint64_t spread, int bits,
+                   SortScratch& scratch) {
+    constexpr uint64_t MASK = (uint64_t{1} << width) - 1;
+    constexpr int MAX_PASSES = (64 + width - 1) / width;
+    static_assert(MAX_PASSES << width <= sizeof(SortScratch::counts) / sizeof(uint32_t));
+    const int passes = (bits + width - 1) / width;
+    uint32_t* counts = &scratch.counts[0][0];
+    // The top digit's buckets end at the spread's top digit.
+    const auto buckets = [&](int pass) {
+        return static_cast<int32_t>(std::min(spread >> (pass * width), MASK)) + 1;
+    };
+    MarkOwned(scratch.values, sizeof(int64_t) * static_cast<size_t>(count));
+    for (int pass = 0; pass < passes; ++pass) {
+        MarkOwned(counts + (pass << width), sizeof(uint32_t) * static_cast<size_t>(buckets(pass)));
+        std::memset(counts + (pass << width), 0, sizeof(uint32_t) * static_cast<size_t>(buckets(pass)));
+    }
+    CountDigitsFor<width, MAX_PASSES>(passes, values, count, smallest, counts);
+
+    int64_t* from = values;
+    int64_t* to = scratch.values;
+    for (int pass = 0; pass < passes; ++pass) {
+        uint32_t* places = counts + (pass << width);
+        const int32_t bucketCount = buckets(pass);
+        // A digit that is the same in every value orders nothing.
+        const uint64_t firstDigit = (Distance(from[0], smallest) >> (pass * width)) & MASK;
+        if (places[firstDigit] == static_cast<uint32_t>(count)) continue;
+        uint32_t start = 0;
+        for (int32_t bucket = 0; bucket < bucketCount; ++bucket) {
+            const uint32_t held = places[bucket];
+            places[bucket] = start;
+            start += held;
+        }
+        ScatterFor<width, 0>(pass, from, to, count, smallest, places);
+        std::swap(from, to);
+    }
+    return from;
+}
+
+// The digit width for the run: each pass costs a sweep over the values and
+// one over its buckets (clearing and placing), so few values take narrow
+// digits and many take wide ones. In instructions, a value's count and move
+// cost about ten, a bucket about four.
+int DigitWidth(int32_t count, int bits) {
+    int best = SORT_RADIX_BITS;
+    uint64_t bestCost = UINT64_MAX;
+    for (const int width : {8, 11, SORT_RADIX_BITS}) {
+        const uint64_t passes = static_cast<uint64_t>((bits + width - 1) / width);
+        const uint64_t cost = passes * (10 * static_cast<uint64_t>(count) + 4 * (uint64_t{1} << width));
+        if (cost < bestCost) {
+            best = width;
+            bestCost = cost;
+        }
+    }
+    return best;
 }
 
 // Whether values[0..count) never falls (or, with falling, never rises):
@@ -99,49 +177,14 @@ int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
         MarkUnowned(scratch.counts, sizeof scratch.counts);
         return values;
     }
-    const int passes = (bits + SORT_RADIX_BITS - 1) / SORT_RADIX_BITS;
-    static_assert(SORT_MAX_PASSES == 5);
-    // The top digit's buckets end at the spread's top digit.
-    const auto buckets = [&](int pass) {
-        return static_cast<int32_t>(std::min(spread >> (pass * SORT_RADIX_BITS), DIGIT_MASK)) + 1;
-    };
-    MarkOwned(scratch.values, sizeof(int64_t) * static_cast<size_t>(count));
-    for (int pass = 0; pass < passes; ++pass) {
-        MarkOwned(scratch.counts[pass], sizeof(uint32_t) * static_cast<size_t>(buckets(pass)));
-        std::memset(scratch.counts[pass], 0, sizeof(uint32_t) * static_cast<size_t>(buckets(pass)));
-    }
-    switch (passes) {
-        case 2: CountDigits<2>(values, count, smallest, scratch); break;
-        case 3: CountDigits<3>(values, count, smallest, scratch); break;
-        case 4: CountDigits<4>(values, count, smallest, scratch); break;
-        default: CountDigits<5>(values, count, smallest, scratch); break;
-    }
-
-    int64_t* from = values;
-    int64_t* to = scratch.values;
-    for (int pass = 0; pass < passes; ++pass) {
-        uint32_t* counts = scratch.counts[pass];
-        const int32_t bucketCount = buckets(pass);
-        // A digit that is the same in every value orders nothing.
-        const uint64_t firstDigit = (Distance(from[0], smallest) >> (pass * SORT_RADIX_BITS)) & DIGIT_MASK;
-        if (counts[firstDigit] == static_cast<uint32_t>(count)) continue;
-        uint32_t start = 0;
-        for (int32_t bucket = 0; bucket < bucketCount; ++bucket) {
-            const uint32_t held = counts[bucket];
-            counts[bucket] = start;
-            start += held;
-        }
-        switch (pass) {
-            case 0: Scatter<0>(from, to, count, smallest, counts); break;
-            case 1: Scatter<1>(from, to, count, smallest, counts); break;
-            case 2: Scatter<2>(from, to, count, smallest, counts); break;
-            case 3: Scatter<3>(from, to, count, smallest, counts); break;
-            default: Scatter<4>(from, to, count, smallest, counts); break;
-        }
-        std::swap(from, to);
+    int64_t* sorted;
+    switch (DigitWidth(count, bits)) {
+        case 8: sorted = RadixSort<8>(values, count, smallest, spread, bits, scratch); break;
+        case 11: sorted = RadixSort<11>(values, count, smallest, spread, bits, scratch); break;
+        default: sorted = RadixSort<SORT_RADIX_BITS>(values, count, smallest, spread, bits, scratch); break;
     }
     MarkUnowned(scratch.counts, sizeof scratch.counts);
-    return from;
+    return sorted;
 }
 
 }  // namespace korvane

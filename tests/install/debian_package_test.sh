@@ -22,7 +22,13 @@ done
 ExpectEq Package korvane "$(dpkg-deb -f "$deb" Package)"
 ExpectEq Version "$KORVANE_VERSION" "$(dpkg-deb -f "$deb" Version)"
 ExpectEq Architecture "$architecture" "$(dpkg-deb -f "$deb" Architecture)"
-ExpectMatch Depends '(^|, )libc6 \(>= [0-9.]+\)' "$(dpkg-deb -f "$deb" Depends)"
+# What dpkg-shlibdeps computes: the C library for a dynamically linked
+# program, nothing for a static one (cmake/ProgramLink.cmake).
+if readelf -d "$KORVANE" | grep -q '(NEEDED)'; then
+  ExpectMatch Depends '(^|, )libc6 \(>= [0-9.]+\)' "$(dpkg-deb -f "$deb" Depends)"
+else
+  ExpectEq Depends "" "$(dpkg-deb -f "$deb" Depends)"
+fi
 ExpectEq Recommends binutils "$(dpkg-deb -f "$deb" Recommends)"
 ExpectMatch Description $'^least total cost .*\n .*korvane-symbolize' "$(dpkg-deb -f "$deb" Description)"
 

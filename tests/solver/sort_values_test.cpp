@@ -17,7 +17,8 @@ std::vector<int64_t> RandomValues(std::mt19937_64& random, size_t count, int64_t
 }
 
 // The sort alone, against the library's, where its ways part: one digit or
-// several, digits the same in every value, input in order either way.
+// several of each width, digits the same in every value, input in order
+// either way.
 TEST(SortValues, OrdersLikeTheLibrarySort) {
     struct Shape {
         const char* name;
@@ -37,7 +38,8 @@ TEST(SortValues, OrdersLikeTheLibrarySort) {
     };
     std::mt19937_64 random(11);
     for (const Shape& shape : shapes) {
-        for (const size_t count : {2u, 3u, 100u, 5000u}) {
+        // The digits are 8, 11 or 14 bits wide by the count: 40000 values take the widest.
+        for (const size_t count : {2u, 3u, 100u, 5000u, 40000u}) {
             std::vector<int64_t> values = RandomValues(random, count, shape.low / shape.step, shape.high / shape.step);
             for (auto& value : values) value = static_cast<int64_t>(static_cast<uint64_t>(value) * shape.step);
             for (int order = 0; order < 3; ++order) {
