@@ -20,9 +20,7 @@ void EndRun() {
     FlushChannel(standardError);
     FlushChannel(frameOutput);
     FlushChannel(frameError);
-    // The fault handlers stay: the process ends at once, without exit
-    // handlers, so restoring the previous actions would be five system
-    // calls for nothing.
+    HostReleaseFaults();
     HostExitProcess(ExitStatus);
 }
 
