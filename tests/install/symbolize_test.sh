@@ -360,6 +360,13 @@ WineReport() {
     "$WINE" "$@" </dev/null >"$scratch/report" 2>/dev/null)
 }
 
+# The Windows builds keep the source tree's directory in their line tables:
+# the lines as if named from the source tree, for ExpectPlace.
+SymbolizeWindows() {  # arguments of the symbolizer
+  Symbolize "$@"
+  lines=("${lines[@]// at $KORVANE_SOURCE\// at }")
+}
+
 # The 64-bit Windows build's reports, written under Wine: the missing-input
 # stop at its check (one byte back from where the program goes on), and a
 # fault at the faulting statement itself; each refused by the other image.
@@ -371,7 +378,7 @@ Case_windows_x64() {
 
   WineReport "$program"
   ExpectMatch "stop: report" $'^Runtime error 2 at \\$[0-9A-F]{8}\r$' "$(head -n 1 "$scratch/report")"
-  Symbolize -e "$program"
+  SymbolizeWindows -e "$program"
   ExpectEq "stop: status" 0 "$status"
   ExpectEq "stop: lines" 4 "${#lines[@]}"
   ExpectPlace "stop: location" "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
@@ -383,7 +390,7 @@ Case_windows_x64() {
 
   rm -rf "$scratch/run"
   WineReport "$probe" null
-  Symbolize -e "$probe"
+  SymbolizeWindows -e "$probe"
   ExpectEq "fault: status" 0 "$status"
   ExpectMatch "fault: headline" '^Runtime error 216 at ' "${lines[0]}"
   ExpectPlace "fault: location" "${lines[1]}" WriteThroughNull tests/runtime/probe/probe_faults.cpp '\*nullTarget = 1'
@@ -415,7 +422,7 @@ Case_windows_x86() {
   printf -v stop '%08X' $((16#$solver))
   printf -v ret '%08X' $((16#$entry))
   printf 'Runtime error 2 at $%s\r\n  $%s\r\n  $%s\r\n\r\n' "$stop" "$stop" "$ret" >"$scratch/report"
-  Symbolize -e "$program"
+  SymbolizeWindows -e "$program"
   ExpectEq "status" 0 "$status"
   ExpectPlace location "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
   [[ "${lines[1]}" =~ $SYMBOLIZED ]] &&
