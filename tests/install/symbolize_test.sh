@@ -398,6 +398,21 @@ Case_windows_x64() {
   ExpectPlace "fault: entry" "${lines[3]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
   Symbolize -e "$program"
   ExpectRefusal "fault to korvane.exe" 1 ".*/korvane.exe: not the build that wrote the report: "
+
+  # The same fault one byte on, inside the writing instruction; and outside
+  # the image, as in a system library, with its callers still named.
+  local place
+  place=$(sed -n '1s/.*\$//p' "$scratch/report" | tr -d '\r')
+  printf -v place '%08X' $((16#$place + 1))
+  cp "$scratch/report" "$scratch/fault"
+  sed -i "1,2s/\\\$[0-9A-F]\\{8\\}/\$$place/" "$scratch/report"
+  Symbolize -e "$probe"
+  ExpectRefusal "fault inside an instruction" 1 ".*: not the build that wrote the report: fault 216 at \\\$$place is inside"
+  sed '1,2s/\$[0-9A-F]\{8\}/$7FFFFFF0/' "$scratch/fault" >"$scratch/report"
+  SymbolizeWindows -e "$probe"
+  ExpectEq "fault outside: status" 0 "$status"
+  ExpectEq "fault outside: location" '  $7FFFFFF0  ??' "${lines[1]}"
+  ExpectPlace "fault outside: caller" "${lines[2]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp 'WriteThroughNull\(\)'
 }
 
 # The 32-bit Windows build, which no Wine here runs: a stop report made from
