@@ -380,6 +380,7 @@ Case_windows_x64() {
   ExpectMatch "stop: report" $'^Runtime error 2 at \\$[0-9A-F]{8}\r$' "$(head -n 1 "$scratch/report")"
   SymbolizeWindows -e "$program"
   ExpectEq "stop: status" 0 "$status"
+  [[ $status -eq 0 ]] || { Failed "the symbolizer says: $err"; return; }
   ExpectEq "stop: lines" 4 "${#lines[@]}"
   ExpectPlace "stop: location" "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
   [[ "${lines[1]}" =~ $SYMBOLIZED ]] &&
@@ -392,6 +393,7 @@ Case_windows_x64() {
   WineReport "$probe" null
   SymbolizeWindows -e "$probe"
   ExpectEq "fault: status" 0 "$status"
+  [[ $status -eq 0 ]] || { Failed "the symbolizer says: $err"; return; }
   ExpectMatch "fault: headline" '^Runtime error 216 at ' "${lines[0]}"
   ExpectPlace "fault: location" "${lines[1]}" WriteThroughNull tests/runtime/probe/probe_faults.cpp '\*nullTarget = 1'
   ExpectPlace "fault: caller" "${lines[2]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp 'WriteThroughNull\(\)'
@@ -439,6 +441,7 @@ Case_windows_x86() {
   printf 'Runtime error 2 at $%s\r\n  $%s\r\n  $%s\r\n\r\n' "$stop" "$stop" "$ret" >"$scratch/report"
   SymbolizeWindows -e "$program"
   ExpectEq "status" 0 "$status"
+  [[ $status -eq 0 ]] || { Failed "the symbolizer says: $err"; return; }
   ExpectPlace location "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
   [[ "${lines[1]}" =~ $SYMBOLIZED ]] &&
     ExpectMatch "the line before the check" OpenForReading "$(sed -n "$((BASH_REMATCH[3] - 1))p" "$KORVANE_SOURCE/${BASH_REMATCH[2]}")"
@@ -449,6 +452,14 @@ Case_windows_x86() {
   printf 'Runtime error 2 at $%s\r\n  $%s\r\n  $%s\r\n\r\n' "$stop" "$stop" "$ret" >"$scratch/report"
   Symbolize -e "$program"
   ExpectRefusal "one byte on" 1 ".*/korvane.exe: not the build that wrote the report: stop 2 at \\\$$stop does not follow"
+
+  # The image without its line tables, and a file that only begins like one.
+  i686-w64-mingw32-strip --strip-debug -o "$scratch/korvane.exe" "$program"
+  Symbolize -e "$scratch/korvane.exe"
+  ExpectRefusal "stripped of debug sections" 1 ".*/korvane.exe: no line tables"
+  head -c 64 "$program" >"$scratch/header.exe"
+  Symbolize -e "$scratch/header.exe"
+  ExpectRefusal "a DOS header alone" 1 ".*/header.exe: not an ELF program or a Windows PE image$"
 }
 
 "Case_$1"
