@@ -2,7 +2,9 @@
 # korvane-symbolize on real stops of korvane and of the test probe, and on
 # inputs and programs it must refuse. Usage: symbolize_test.sh CASE.
 # Environment: KORVANE, KORVANE_PROBE, KORVANE_SYMBOLIZE (the copy beside
-# KORVANE), OTHER_PROGRAM (an ELF program with line tables that is not korvane).
+# KORVANE), OTHER_PROGRAM (an ELF program with line tables that is not korvane),
+# KORVANE_WINDOWS_X64 and KORVANE_WINDOWS_X86 (the Windows build trees, which
+# the Windows cases need), WINE and WINE_PREFIX (to run the 64-bit one).
 source "$(dirname "$0")/check.sh"
 
 readonly SYMBOLIZED='^  \$[0-9A-F]{8}  (.+) at (.+):([0-9]+)$'
@@ -341,6 +343,123 @@ Case_default_program() {
     RunIn "$scratch" env PATH=/usr/bin:/bin "$scratch/alone/korvane-symbolize" report
     ExpectRefusal "nowhere" 1 "no korvane beside .* or on PATH"
   fi
+}
+
+# The status that tells the test driver a case was skipped, and why.
+Skip() {  # reason
+  echo "SKIPPED: $1"
+  exit 77
+}
+
+# korvane.exe run under Wine in a scratch directory, its report kept as
+# Report keeps the Linux program's. No debugger on a fault, and nothing of
+# Wine's own on standard error.
+WineReport() {
+  mkdir -p "$scratch/run"
+  (cd "$scratch/run" && WINEPREFIX="$WINE_PREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml=" \
+    "$WINE" "$@" </dev/null >"$scratch/report" 2>/dev/null)
+}
+
+# The Windows builds keep the source tree's directory in their line tables:
+# the lines as if named from the source tree, for ExpectPlace.
+SymbolizeWindows() {  # arguments of the symbolizer
+  Symbolize "$@"
+  lines=("${lines[@]// at $KORVANE_SOURCE\// at }")
+}
+
+# The 64-bit Windows build's reports, written under Wine: the missing-input
+# stop at its check (one byte back from where the program goes on), and a
+# fault at the faulting statement itself; each refused by the other image.
+Case_windows_x64() {
+  local program="$KORVANE_WINDOWS_X64/korvane.exe" probe="$KORVANE_WINDOWS_X64/tests/win32/korvane_probe.exe"
+  [[ -f "$program" && -f "$probe" ]] || Skip "no Windows build at $KORVANE_WINDOWS_X64 (cmake --preset windows-x64)"
+  [[ -x "$WINE" ]] || Skip "Wine is not installed"
+  command -v x86_64-w64-mingw32-addr2line >/dev/null || Skip "no MinGW-w64 binutils for x86-64"
+
+  WineReport "$program"
+  ExpectMatch "stop: report" $'^Runtime error 2 at \\$[0-9A-F]{8}\r$' "$(head -n 1 "$scratch/report")"
+  SymbolizeWindows -e "$program"
+  ExpectEq "stop: status" 0 "$status"
+  [[ $status -eq 0 ]] || { Failed "the symbolizer says: $err"; return; }
+  ExpectEq "stop: lines" 4 "${#lines[@]}"
+  ExpectPlace "stop: location" "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
+  [[ "${lines[1]}" =~ $SYMBOLIZED ]] &&
+    ExpectMatch "stop: the line before the check" OpenForReading "$(sed -n "$((BASH_REMATCH[3] - 1))p" "$KORVANE_SOURCE/${BASH_REMATCH[2]}")"
+  ExpectPlace "stop: caller" "${lines[2]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
+  Symbolize -e "$probe"
+  ExpectRefusal "stop to the probe" 1 ".*/korvane_probe.exe: not the build that wrote the report: "
+
+  rm -rf "$scratch/run"
+  WineReport "$probe" null
+  SymbolizeWindows -e "$probe"
+  ExpectEq "fault: status" 0 "$status"
+  [[ $status -eq 0 ]] || { Failed "the symbolizer says: $err"; return; }
+  ExpectMatch "fault: headline" '^Runtime error 216 at ' "${lines[0]}"
+  ExpectPlace "fault: location" "${lines[1]}" WriteThroughNull tests/runtime/probe/probe_faults.cpp '\*nullTarget = 1'
+  ExpectPlace "fault: caller" "${lines[2]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp 'WriteThroughNull\(\)'
+  ExpectPlace "fault: entry" "${lines[3]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
+  Symbolize -e "$program"
+  ExpectRefusal "fault to korvane.exe" 1 ".*/korvane.exe: not the build that wrote the report: "
+
+  # The same fault one byte on, inside the writing instruction; and outside
+  # the image, as in a system library, with its callers still named.
+  local place
+  place=$(sed -n '1s/.*\$//p' "$scratch/report" | tr -d '\r')
+  printf -v place '%08X' $((16#$place + 1))
+  cp "$scratch/report" "$scratch/fault"
+  sed -i "1,2s/\\\$[0-9A-F]\\{8\\}/\$$place/" "$scratch/report"
+  Symbolize -e "$probe"
+  ExpectRefusal "fault inside an instruction" 1 ".*: not the build that wrote the report: fault 216 at \\\$$place is inside"
+  sed '1,2s/\$[0-9A-F]\{8\}/$7FFFFFF0/' "$scratch/fault" >"$scratch/report"
+  SymbolizeWindows -e "$probe"
+  ExpectEq "fault outside: status" 0 "$status"
+  ExpectEq "fault outside: location" '  $7FFFFFF0  ??' "${lines[1]}"
+  ExpectPlace "fault outside: caller" "${lines[2]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp 'WriteThroughNull\(\)'
+}
+
+# The 32-bit Windows build, which no Wine here runs: a stop report made from
+# its own code, the place after the call of CheckIo that follows
+# OpenForReading in RunSolver and ProgramEntry's return from the program's
+# body, symbolized at the check and in ProgramEntry.
+Case_windows_x86() {
+  local program="$KORVANE_WINDOWS_X86/korvane.exe"
+  [[ -f "$program" ]] || Skip "no Windows build at $KORVANE_WINDOWS_X86 (cmake --preset windows-x86)"
+  command -v i686-w64-mingw32-objdump >/dev/null || Skip "no MinGW-w64 binutils for x86"
+  local solver entry stop ret
+  solver=$(i686-w64-mingw32-objdump -d --no-show-raw-insn "$program" |
+    awk '/<__ZN7korvane9RunSolverEv>:$/ { inside = 1; next } inside && /^$/ { exit }
+      inside && /call.*OpenForReading/ { open = 1; next }
+      inside { if (take) { sub(":", "", $1); print $1; exit } }
+      inside && open && /call.*CheckIo/ { take = 1 }')
+  entry=$(i686-w64-mingw32-objdump -d --no-show-raw-insn "$program" |
+    awk '/<__ZN7korvane12ProgramEntryEPFvvE>:$/ { inside = 1; next } inside && /^$/ { exit }
+      inside { if (take) { sub(":", "", $1); print $1; exit } }
+      inside && /call +\*/ { take = 1 }')
+  [[ -n "$solver" && -n "$entry" ]] || { Failed "no check call in RunSolver or body call in ProgramEntry of $program"; return; }
+  printf -v stop '%08X' $((16#$solver))
+  printf -v ret '%08X' $((16#$entry))
+  printf 'Runtime error 2 at $%s\r\n  $%s\r\n  $%s\r\n\r\n' "$stop" "$stop" "$ret" >"$scratch/report"
+  SymbolizeWindows -e "$program"
+  ExpectEq "status" 0 "$status"
+  [[ $status -eq 0 ]] || { Failed "the symbolizer says: $err"; return; }
+  ExpectPlace location "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
+  [[ "${lines[1]}" =~ $SYMBOLIZED ]] &&
+    ExpectMatch "the line before the check" OpenForReading "$(sed -n "$((BASH_REMATCH[3] - 1))p" "$KORVANE_SOURCE/${BASH_REMATCH[2]}")"
+  ExpectPlace caller "${lines[2]}" "korvane::ProgramEntry(void (*)())" runtime/program_entry.cpp .
+
+  # The same digits, one byte on, are no stop's place.
+  printf -v stop '%08X' $((16#$solver + 1))
+  printf 'Runtime error 2 at $%s\r\n  $%s\r\n  $%s\r\n\r\n' "$stop" "$stop" "$ret" >"$scratch/report"
+  Symbolize -e "$program"
+  ExpectRefusal "one byte on" 1 ".*/korvane.exe: not the build that wrote the report: stop 2 at \\\$$stop does not follow"
+
+  # The image without its line tables, and a file that only begins like one.
+  i686-w64-mingw32-strip --strip-debug -o "$scratch/korvane.exe" "$program"
+  Symbolize -e "$scratch/korvane.exe"
+  ExpectRefusal "stripped of debug sections" 1 ".*/korvane.exe: no line tables"
+  head -c 64 "$program" >"$scratch/header.exe"
+  Symbolize -e "$scratch/header.exe"
+  ExpectRefusal "a DOS header alone" 1 ".*/header.exe: not an ELF program or a Windows PE image$"
 }
 
 "Case_$1"
