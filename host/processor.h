@@ -2,7 +2,7 @@
 //
 // A system folder (posix/, win32/) makes the system's calls: it catches a
 // fault and holds the system's record of the fault's registers. A processor
-// folder (x86_64/, x86_32/, with what both x86 kinds share in x86/) knows the
+// folder (x86_64/, x86_32/, with what both x86 kinds share in x86/, arm64/) knows the
 // registers: it reads and changes that record, decodes the faulting
 // instruction and clears the floating-point control words. CMake picks one
 // folder of each kind (host/CMakeLists.txt lists the pairs). A processor
@@ -42,7 +42,9 @@ uintptr_t FaultStackPointer(const FaultRecord& record);
 // the instruction or its operand cannot be made out.
 bool DivideErrorIsOverflow(const FaultRecord& record);
 // Whether the instruction at instruction is one that only the system may
-// run. Its bytes are readable: the processor has just fetched them.
+// run (Linux reports one as a memory fault on x86-64, as an undefined
+// instruction on 64-bit ARM). Its bytes are readable: the processor has just
+// fetched them.
 bool IsPrivilegedInstruction(const uint8_t* instruction);
 // A breakpoint instruction traps after it has run: the start of the one
 // that ends at next, or next when the instruction before next is none.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Windows builds (their host tests under
 # Wine), the optimised build, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a short run of each fuzz target. Each
-# build is one CMake workflow (configure, build, test).
+# UndefinedBehaviorSanitizer, the 64-bit ARM build under emulation, then a
+# short run of each fuzz target. Each build is one CMake workflow
+# (configure, build, test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -28,5 +29,8 @@ done
 # The portable way of reading long tokens, which processors without SSE2
 # take, built on this one and run through the token tests.
 cmake --workflow --preset portable-tokens
+
+# The 64-bit ARM build, every test under QEMU's user-mode emulator.
+cmake --workflow --preset linux-arm64
 
 bash scripts/fuzz.sh --brief

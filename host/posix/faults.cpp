@@ -65,8 +65,13 @@ FaultKind KindOf(int signal, const siginfo_t& info, const FaultRecord& record) {
             return NearStackPointer(info.si_addr, FaultStackPointer(record)) ? FaultKind::StackOverflow
                                                                              : FaultKind::AccessViolation;
         case SIGILL:
-            return info.si_code == ILL_PRVOPC || info.si_code == ILL_PRVREG ? FaultKind::PrivilegedInstruction
-                                                                           : FaultKind::IllegalInstruction;
+            // On 64-bit ARM a privileged instruction comes with the code of
+            // an undefined one.
+            if (info.si_code == ILL_PRVOPC || info.si_code == ILL_PRVREG ||
+                IsPrivilegedInstruction(FaultAddress(record))) {
+                return FaultKind::PrivilegedInstruction;
+            }
+            return FaultKind::IllegalInstruction;
         case SIGTRAP:
             return FaultKind::Trap;
         default:

@@ -117,7 +117,7 @@ Case_deep_walk() {
   Report "$KORVANE_PROBE" deep 3
   Symbolize -e "$KORVANE_PROBE"
   ExpectEq lines 7 "${#lines[@]}"
-  ExpectPlace location "${lines[1]}" "Nest(int)" tests/runtime/probe/probe_faults.cpp 'integerSeven / integerZero'
+  ExpectPlace location "${lines[1]}" "Nest(int)" tests/runtime/probe/probe_faults.cpp 'NEST_FAULT\(\)'
   for i in 2 3; do
     ExpectPlace "caller $i" "${lines[i]}" "Nest(int)" tests/runtime/probe/probe_faults.cpp 'Nest\(depth - 1\)'
   done

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "probe_cases.h"
 #include "runtime/runtime.h"
 #include "tests/support/report_reading.h"
 #include "tests/support/child_process.h"
@@ -46,13 +47,14 @@ const FaultCase FAULT_CASES[] = {
     {"FloatInvalid", {"float-invalid"}, 207, "FloatInvalid", "RunSolver", true},
     {"FloatInexact", {"float-inexact"}, 207, "FloatInexact", "RunSolver", true},
     {"StackOverflow", {"stack"}, 202, "RecurseWithoutEnd", "RecurseWithoutEnd", false},
-    {"DivisionDeepDown", {"deep", "3"}, 200, "Nest", "Nest", true},
-    {"FrameLinkLeadingNowhere", {"broken-link"}, 200, "DivideWithBrokenLink", nullptr, false},
+    {"DivisionDeepDown", {"deep", "3"}, NEST_FAULT_NUMBER, "Nest", "Nest", true},
+    {"FrameLinkLeadingNowhere", {"broken-link"}, NEST_FAULT_NUMBER, "DivideWithBrokenLink", nullptr, false},
 };
 
 class FaultStop : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultStop, ReportsTheFaultingInstructionAndItsCallers) {
+    if (const char* why = WhyNoFault(GetParam().args[0].c_str())) GTEST_SKIP() << why;
     TempDir dir;
     const ChildResult result = RunChild(KORVANE_PROBE, {.args = GetParam().args, .workDir = dir.Path()});
     EXPECT_TRUE(result.exited) << "signal " << result.signal;
@@ -100,9 +102,9 @@ TEST_P(WalkLimit, CutsTheCallerLines) {
     TempDir dir;
     const ChildResult result =
         RunChild(KORVANE_PROBE, {.args = {"deep", std::to_string(GetParam().depth)}, .workDir = dir.Path(), .output = GetParam().output});
-    EXPECT_EQ(result.exitStatus, 200);
+    EXPECT_EQ(result.exitStatus, static_cast<int>(NEST_FAULT_NUMBER));
     EXPECT_EQ(result.err, "");
-    ASSERT_TRUE(IsReport(result.out, 200));
+    ASSERT_TRUE(IsReport(result.out, NEST_FAULT_NUMBER));
     EXPECT_EQ(CrLfLines(result.out).size(), GetParam().callerLines + 3);
 }
 
@@ -121,7 +123,7 @@ TEST(ReportWrites, EachLineReachesATerminalAtItsEnd) {
     TempDir dir;
     const ChildResult result =
         RunChild(KORVANE_PROBE, {.args = {"log", "deep", "3"}, .workDir = dir.Path(), .output = OutputTarget::Terminal});
-    ASSERT_TRUE(IsReport(result.out, 200));
+    ASSERT_TRUE(IsReport(result.out, NEST_FAULT_NUMBER));
     const std::vector<std::string> lines = CrLfLines(result.out);
     const std::vector<size_t> sizes = WriteSizes(dir);
     ASSERT_EQ(sizes.size(), lines.size());
@@ -132,7 +134,7 @@ TEST(ReportWrites, PipeTakesFullBuffersAndTheRestAtTheEnd) {
     TempDir dir;
     const ChildResult result =
         RunChild(KORVANE_PROBE, {.args = {"log", "deep", "300"}, .workDir = dir.Path(), .output = OutputTarget::Pipe});
-    ASSERT_TRUE(IsReport(result.out, 200));
+    ASSERT_TRUE(IsReport(result.out, NEST_FAULT_NUMBER));
     const std::vector<size_t> sizes = WriteSizes(dir);
     ASSERT_EQ(sizes.size(), result.out.size() / 256 + 1);
     for (size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i], 256u);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "probe_cases.h"
 #include "tests/support/report_reading.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -83,9 +84,9 @@ const UnwritableCase UNWRITABLE_CASES[] = {
     {"CheckStopClosed", KORVANE_PROGRAM, {}, OutputTarget::Closed, 2},
     {"CheckStopFull", KORVANE_PROGRAM, {}, OutputTarget::DevFull, 2},
     {"CheckStopBroken", KORVANE_PROGRAM, {}, OutputTarget::Broken, 2},
-    {"FaultClosed", KORVANE_PROBE, {"divide"}, OutputTarget::Closed, 200},
-    {"FaultFull", KORVANE_PROBE, {"divide"}, OutputTarget::DevFull, 200},
-    {"FaultBroken", KORVANE_PROBE, {"divide"}, OutputTarget::Broken, 200},
+    {"FaultClosed", KORVANE_PROBE, {"deep", "1"}, OutputTarget::Closed, NEST_FAULT_NUMBER},
+    {"FaultFull", KORVANE_PROBE, {"deep", "1"}, OutputTarget::DevFull, NEST_FAULT_NUMBER},
+    {"FaultBroken", KORVANE_PROBE, {"deep", "1"}, OutputTarget::Broken, NEST_FAULT_NUMBER},
 };
 
 class UnwritableOutput : public ::testing::TestWithParam<UnwritableCase> {};

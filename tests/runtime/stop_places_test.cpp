@@ -65,7 +65,7 @@ int LineOf(const std::string& location) {
 }
 
 std::string LocationAt(const std::string& digits) {
-    const ChildResult result = RunChild(ADDR2LINE, {.args = {"-e", KORVANE_PROGRAM, "0x" + digits}});
+    const ChildResult result = RunChild(ADDR2LINE, {.args = {"-e", KORVANE_PROGRAM, "0x" + digits}, .buildTool = true});
     return result.out.substr(0, result.out.find('\n'));
 }
 

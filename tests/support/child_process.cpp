@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -14,6 +15,20 @@
 
 namespace korvane::test {
 namespace {
+
+// The emulator of a cross build, which the programs under test run under
+// (the tests themselves do): empty where they run directly.
+constexpr const char* EMULATOR = KORVANE_TEST_EMULATOR;
+// The line the emulator writes to standard error when a signal ends the
+// program it runs: the emulator's, not the program's output.
+constexpr std::string_view EMULATOR_SIGNAL_NOTICE = "qemu: uncaught target signal ";
+
+void DropEmulatorNotice(std::string& err) {
+    const size_t at = err.rfind(EMULATOR_SIGNAL_NOTICE);
+    if (at == std::string::npos || (at > 0 && err[at - 1] != '\n')) return;
+    const size_t end = err.find('\n', at);
+    err.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+}
 
 void Check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(what);
@@ -101,6 +116,7 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
     }
 
     std::vector<char*> argv;
+    if (*EMULATOR != '\0' && !options.buildTool) argv.push_back(const_cast<char*>(EMULATOR));
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -129,7 +145,7 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
         }
         dup2(errPipe[1], 2);
         if (chdir(options.workDir.c_str()) != 0) _exit(127);
-        execv(program.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(errPipe[1]);
@@ -143,6 +159,7 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
     result.exited = WIFEXITED(status);
     result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (argv[0] == EMULATOR && !result.exited) DropEmulatorNotice(result.err);
     return result;
 }
 

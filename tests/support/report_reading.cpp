@@ -51,7 +51,7 @@ bool IsAddressLine(const std::string& line, const std::string& start) {
 std::string AddressDigits(const std::string& line) { return line.size() < 8 ? "" : line.substr(line.size() - 8); }
 
 std::string FunctionAt(const std::string& addr2line, const std::string& program, const std::string& digits) {
-    const ChildResult result = RunChild(addr2line, {.args = {"-f", "-C", "-e", program, "0x" + digits}});
+    const ChildResult result = RunChild(addr2line, {.args = {"-f", "-C", "-e", program, "0x" + digits}, .buildTool = true});
     return result.out.substr(0, result.out.find('\n'));
 }
 

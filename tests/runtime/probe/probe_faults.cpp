@@ -106,25 +106,25 @@ KEEP_FAULT void CallIntoNullPage() {
 
 KEEP_FAULT void ExecuteUndefined() {
     FRAME_FENCE();
-    __builtin_trap();
+    EXECUTE_UNDEFINED();
     FRAME_FENCE();
 }
 
 KEEP_FAULT void ExecutePrivileged() {
     FRAME_FENCE();
-    asm volatile("hlt");
+    EXECUTE_PRIVILEGED();
     FRAME_FENCE();
 }
 
 KEEP_FAULT void ReadPort() {
     FRAME_FENCE();
-    asm volatile(".byte 0x3E\n\tinb $0x80, %%al" : : : "eax");  // a DS prefix, then IN
+    READ_PORT();
     FRAME_FENCE();
 }
 
 KEEP_FAULT void ExecuteBreakpoint() {
     FRAME_FENCE();
-    asm volatile("int3");
+    EXECUTE_BREAKPOINT();
     FRAME_FENCE();
 }
 
@@ -147,7 +147,7 @@ KEEP_FAULT int RecurseWithoutEnd(int depth) {
 
 KEEP_FAULT int Nest(int depth) {
     FRAME_FENCE();
-    const int result = depth <= 1 ? integerSeven / integerZero : Nest(depth - 1);
+    const int result = depth <= 1 ? NEST_FAULT() : Nest(depth - 1);
     FRAME_FENCE();  // also keeps the call from becoming a jump
     return result;
 }

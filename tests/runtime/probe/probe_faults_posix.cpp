@@ -11,6 +11,8 @@
 #include "tests/runtime/probe/probe.h"
 #include "tests/runtime/probe/probe_faults.h"
 
+#include "probe_processor.h"
+
 namespace korvane::probe {
 namespace {
 
@@ -81,19 +83,7 @@ KEEP_FAULT void FloatInexact() {
     FRAME_FENCE();
 }
 
-// The frame pointer is spoilt and the division follows in the same asm, so
-// no code in between can use it.
-KEEP_FAULT void DivideWithBrokenLink() {
-    asm volatile(
-        "mov $8, %%rbp\n\t"
-        "xor %%ecx, %%ecx\n\t"
-        "mov $1, %%eax\n\t"
-        "cltd\n\t"
-        "idiv %%ecx"
-        :
-        :
-        : "rax", "rcx", "rdx", "memory");
-}
+KEEP_FAULT void DivideWithBrokenLink() { BREAK_LINK_AND_FAULT(); }
 
 void MakeWritesFault() { posixCalls.write = FaultingWrite; }
 

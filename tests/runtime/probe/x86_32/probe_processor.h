@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "tests/runtime/probe/x86/probe_instructions.h"
+
 // Sets the trace flag, which makes the instruction after the one that sets
 // it trap.
 #define SET_TRACE_FLAG() asm volatile("pushfl\n\torl $0x100, (%%esp)\n\tpopfl\n\tnop" : : : "memory", "cc")
