@@ -236,14 +236,23 @@ Case_wrong_build() {
 }
 
 # Reports of one program given another: the probe's to korvane, korvane's to
-# the probe. Each is refused before anything is printed.
+# the probe. Each is refused: before anything is printed where the addresses
+# land in the reader's functions; where they all fall outside them (the
+# sanitizer build's korvane begins its code above the whole of the probe's),
+# after lines that resolve nothing.
 Case_other_build() {
   local writer reader action
   while IFS='|' read -r writer action reader; do
     rm -rf "$scratch/run"
     Report "${!writer}" $action
     Symbolize -e "${!reader}"
-    ExpectRefusal "$writer $action to $reader" 1 ".*: not the build that wrote the report: "
+    if [[ "$err" == *"none of the addresses lies in one of its functions"* ]]; then
+      ExpectEq "$writer $action to $reader: status" 1 "$status"
+      ExpectEq "$writer $action to $reader: lines resolved" 0 \
+        "$(grep '^  \$' <<<"$out" | grep -c -v '  ??$' || true)"
+    else
+      ExpectRefusal "$writer $action to $reader" 1 ".*: not the build that wrote the report: "
+    fi
   done <<'END'
 KORVANE||KORVANE_PROBE
 KORVANE_PROBE|stop 2|KORVANE
