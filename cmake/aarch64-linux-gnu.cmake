@@ -16,6 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # cross libc and no loader to find, from ctest and from the tests' own
 # child processes alike.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# korvane and its probe too: a plain static program at its fixed address. A
+# static PIE linked with -static as well starts without relocating itself
+# and crashes before main.
+set(KORVANE_STATIC_PIE OFF CACHE BOOL "Link the Linux program as a static position-independent executable")
 
 # The reports' addresses are read back with this machine's addr2line.
 find_program(ADDR2LINE_PROGRAM ${KORVANE_CROSS_TRIPLE}-addr2line)
