@@ -6,12 +6,13 @@
 // two-queue merge (sorted values, sums in the order they are made) with
 // unsigned wrapping sums. Used only as a yardstick by the benchmark driver.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+
+#include "bench/huge_buffer.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ constexpr size_t PAD = 64;  // zero bytes after the text: eight-byte loads stay 
 constexpr int DIGIT_BITS = 11;
 constexpr uint32_t BUCKETS = uint32_t{1} << DIGIT_BITS;
 
-void* MapZeroed(size_t bytes) {
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return nullptr;
-    madvise(memory, bytes, MADV_HUGEPAGE);
-    return memory;
-}
 
 uint64_t Load8(const char* at) {
     uint64_t word;
@@ -126,7 +121,7 @@ int main() {
     struct stat status {};
     if (fstat(input, &status) != 0) return 1;
     const size_t size = static_cast<size_t>(status.st_size);
-    char* text = static_cast<char*>(MapZeroed(size + PAD));
+    char* text = static_cast<char*>(bench::MapHugeZeroed(size + PAD));
     if (text == nullptr) return 1;
     size_t done = 0;
     while (done < size) {  // one read brings the whole file; the loop only guards against a short read
@@ -140,7 +135,7 @@ int main() {
     const char* at = ParseValue(text, declared);
     while (*at != '\n' && *at != '\0') ++at;
     const size_t count = static_cast<int64_t>(declared) > 0 ? static_cast<size_t>(declared) : 0;
-    uint64_t* keys = static_cast<uint64_t*>(MapZeroed(3 * count * sizeof(uint64_t) + 8));
+    uint64_t* keys = static_cast<uint64_t*>(bench::MapHugeZeroed(3 * count * sizeof(uint64_t) + 8));
     if (keys == nullptr) return 1;
     uint64_t* other = keys + count;
     uint64_t* sums = other + count;

@@ -1,11 +1,12 @@
 // The one-read floor: reads the whole of korvane.in with one large read call
-// into a buffer of the file's size, parses nothing, and writes "0" and CR LF
-// to korvane.out. The least any program that looks at every input byte pays.
+// into a buffer of the file's size (on huge pages, as the hand-tuned baseline
+// holds it), parses nothing, and writes "0" and CR LF to korvane.out. The
+// least any program that holds every input byte at once pays.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include "bench/huge_buffer.h"
 
 int main() {
     const int input = open("korvane.in", O_RDONLY);
@@ -13,7 +14,7 @@ int main() {
     struct stat status {};
     if (fstat(input, &status) != 0) return 1;
     const size_t size = static_cast<size_t>(status.st_size);
-    char* buffer = static_cast<char*>(std::malloc(size + 1));
+    char* buffer = static_cast<char*>(bench::MapHugeZeroed(size + 1));
     if (buffer == nullptr) return 1;
     // One read brings the whole file; the loop only guards against a short read.
     size_t done = 0;
@@ -27,6 +28,5 @@ int main() {
     if (output < 0) return 1;
     const bool written = write(output, "0\r\n", 3) == 3;
     close(output);
-    std::free(buffer);
     return written ? 0 : 1;
 }
