@@ -22,9 +22,11 @@ done
 ExpectEq Package korvane "$(dpkg-deb -f "$deb" Package)"
 ExpectEq Version "$KORVANE_VERSION" "$(dpkg-deb -f "$deb" Version)"
 ExpectEq Architecture "$architecture" "$(dpkg-deb -f "$deb" Architecture)"
+# Every grep below reads its input to the end: one that quits at the first
+# match may cut the writer off with SIGPIPE, and pipefail makes that a miss.
 # What dpkg-shlibdeps computes: the C library for a dynamically linked
 # program, nothing for a static one (cmake/ProgramLink.cmake).
-if readelf -d "$KORVANE" | grep -q '(NEEDED)'; then
+if readelf -d "$KORVANE" | grep '(NEEDED)' >/dev/null; then
   ExpectMatch Depends '(^|, )libc6 \(>= [0-9.]+\)' "$(dpkg-deb -f "$deb" Depends)"
 else
   ExpectEq Depends "" "$(dpkg-deb -f "$deb" Depends)"
@@ -56,12 +58,12 @@ ExpectEq "dbgsym Build-Ids" "$buildId" "$(dpkg-deb -f "$ddeb" Build-Ids)"
 ExpectEq "dbgsym files" "./usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug"$'\n'"./usr/share/doc/korvane-dbgsym -> korvane" \
   "$(Files "$ddeb")"
 dpkg-deb -x "$ddeb" "$root"
-readelf -S -W "$root/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" | grep -q ' \.debug_line ' ||
+readelf -S -W "$root/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" | grep ' \.debug_line ' >/dev/null ||
   Failed "no line tables in the debug file"
 
 # Installed for real: the stripped korvane runs, and its symbolizer reads the
 # line tables from /usr/lib/debug. Removed again whatever happened.
-if dpkg-query -W -f='${Status}' korvane 2>/dev/null | grep -q "install ok installed"; then
+if dpkg-query -W -f='${Status}' korvane 2>/dev/null | grep "install ok installed" >/dev/null; then
   Failed "korvane is installed on this machine already; the test would replace it"
   Finish
 fi
