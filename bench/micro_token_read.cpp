@@ -13,7 +13,7 @@
 //   loop and the parse alone. This stretches the channel past its 256-byte
 //   capacity on purpose; a reader that relies on that capacity shows up as a
 //   checksum error.
-// - ParseTokens: ParseInteger, the grammar alone on tokens gathered beforehand.
+// - ParseTokens: ParseIntegerBytes, the grammar alone on tokens gathered beforehand.
 // Argument: the value kind (0: 0..999; 1: 0..10^12; 2: 19-digit zero-padded).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/textio.h"
+#include "textio/channel_internal.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ void ParseTokens(benchmark::State& state) {
         uint64_t sum = 0;
         for (const korvane::ShortText& token : tokens) {
             int64_t value = 0;
-            korvane::ParseInteger(token, 64, value);
+            korvane::ParseIntegerBytes(token.bytes, token.length, 64, value);
             sum += static_cast<uint64_t>(value);
         }
         if (sum != input.checksum) {

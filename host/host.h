@@ -120,14 +120,25 @@ void HostReleaseFaults();
 // filter. Gives false when that happened. Not nested.
 bool HostRunGuarded(void (*body)(void*), void* context);
 
-// Where the frame pointer does not chain frame records (64-bit Windows), the
-// callers are found by the system's unwinder instead. Calls visit for each
-// caller, innermost first, beginning with the caller of the routine that was
-// at location (a taken fault's instruction, or the place at which a stop
-// continues in its routine), while visit gives true. routineStart is the
-// start of the routine holding returnAddress, or null. Each step must lead
-// up the stack, or the walk ends.
+// Where a walk of callers begins: the place at which the run stopped (a
+// taken fault's instruction, or the place at which a stop continues in its
+// routine), the frame pointer of the routine there, and the bounds of the
+// stack that the walk may read.
+struct CallerWalkStart {
+    const void* location;
+    uintptr_t framePointer;
+    uintptr_t stackLow;
+    uintptr_t stackHigh;
+};
+
+// Calls visit for each caller, innermost first, beginning with the caller of
+// the routine at the start, while visit gives true. routineStart is the
+// start of the routine holding returnAddress where the host knows it, else
+// null. Each step must lead up the stack, or the walk ends. Where frame
+// pointers chain frame records the host follows them (frame_walk.cpp, as the
+// processor lays them out); elsewhere (64-bit Windows) the system's unwinder
+// finds the callers.
 using CallerVisitor = bool (*)(const void* returnAddress, const void* routineStart, void* context);
-void HostVisitCallers(const void* location, CallerVisitor visit, void* context);
+void HostVisitCallers(const CallerWalkStart& start, CallerVisitor visit, void* context);
 
 }  // namespace korvane

@@ -1,63 +1,50 @@
-// The walk of callers: one report line per frame record, following the links
-// from the stop's frame record towards the process entry.
-#include "runtime/runtime.h"
+// The walk of callers: one report line per caller of the routine at which
+// the run stopped, up to the call of the program's body in ProgramEntry. The
+// host finds the callers (host.h's HostVisitCallers); the limits are the
+// report's.
+#include "runtime/frame_internal.h"
 
 namespace korvane {
 namespace {
 
-// What every routine's prologue leaves at its frame pointer.
-struct FrameRecord {
-    uintptr_t link;             // the caller's frame record
-    const void* returnAddress;  // where the caller goes on
-};
-
 struct Walk {
     TextChannel* channel;
-    uintptr_t record;
+    int32_t count;
+    bool onDevice;
 };
 
-// A record is read only where the stack can hold one: a broken chain ends
-// the walk instead of sending it through memory that is not a stack.
-bool OnTheStack(uintptr_t record) {
-    return record % alignof(FrameRecord) == 0 && record >= processLayout.stackLow &&
-           record < processLayout.stackHigh && processLayout.stackHigh - record >= sizeof(FrameRecord);
-}
-
-// Another routine's frame record may border on its locals' guard bytes in a
-// sanitizer build; reading it whole is the walk's purpose.
-__attribute__((no_sanitize("address"))) FrameRecord ReadFrameRecord(uintptr_t address) {
-    const auto* record = reinterpret_cast<const volatile FrameRecord*>(address);
-    return {record->link, record->returnAddress};
-}
-
-void WalkChain(void* context) {
+// Where the host knows each caller's routine (the unwinder's walk), the call
+// in ProgramEntry ends the walk; elsewhere the body's null frame does.
+bool WriteCallerLine(const void* returnAddress, const void* routineStart, void* context) {
     Walk& walk = *static_cast<Walk*>(context);
-    TextChannel& channel = *walk.channel;
-    uintptr_t address = walk.record;
-    uintptr_t previous = address - 1;  // wraps for a null record, so nothing is walked
-    int32_t count = 0;
-    const bool onDevice = IsCharacterDevice(channel.handle);
-    while (address > previous) {
-        if (!OnTheStack(address)) return;
-        const FrameRecord record = ReadFrameRecord(address);
-        if (record.returnAddress == nullptr) return;
-        WriteText(0, channel, FormatCodeAddress(record.returnAddress));
-        WriteLineEnd(channel);
-        if (record.link == 0) return;
-        ++count;
-        if (count > CONSOLE_WALK_LIMIT && onDevice) return;
-        if (count > WALK_LIMIT) return;
-        previous = address;
-        address = record.link;
-    }
+    if (returnAddress == nullptr) return false;
+    WriteText(0, *walk.channel, FormatCodeAddress(returnAddress));
+    WriteLineEnd(*walk.channel);
+    if (routineStart == reinterpret_cast<const void*>(ProgramEntry)) return false;
+    ++walk.count;
+    if (walk.count > CONSOLE_WALK_LIMIT && walk.onDevice) return false;
+    return walk.count <= WALK_LIMIT;
+}
+
+struct GuardedWalk {
+    CallerWalkStart start;
+    Walk walk;
+};
+
+void VisitCallers(void* context) {
+    GuardedWalk& guarded = *static_cast<GuardedWalk*>(context);
+    HostVisitCallers(guarded.start, WriteCallerLine, &guarded.walk);
 }
 
 }  // namespace
 
 // A fault inside the walk ends the walk; the report goes on after it.
-void WalkCallerRecords(TextChannel& channel, const void* record) {
-    Walk walk = {&channel, reinterpret_cast<uintptr_t>(record)};
-    HostRunGuarded(WalkChain, &walk);
+void WalkCallers(TextChannel& channel, const void* location, const void* framePointer) {
+    GuardedWalk guarded = {
+        {location, reinterpret_cast<uintptr_t>(framePointer), processLayout.stackLow, processLayout.stackHigh},
+        {&channel, 0, IsCharacterDevice(channel.handle)},
+    };
+    HostRunGuarded(VisitCallers, &guarded);
 }
 
 }  // namespace korvane

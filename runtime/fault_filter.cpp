@@ -1,7 +1,8 @@
 // Faults become stops: the filter gives each fault its run-time error number
 // and keeps it pending, and the resumed thread stops with it.
+#include "host/frame_record.h"
 #include "runtime/run_errors.h"
-#include "runtime/runtime.h"
+#include "runtime/frame_internal.h"
 
 namespace korvane {
 namespace {
@@ -30,7 +31,7 @@ void ResumeAfterFault() {
     // The host entered here as though the faulting instruction had made a
     // call, with the fault's frame pointer: this routine's own frame record
     // links to the frame record current at the fault.
-    const void* faultRecord = *static_cast<const void* const*>(__builtin_frame_address(0));
+    const void* faultRecord = CallerFramePointer(__builtin_frame_address(0));
     const PendingFault fault = PendingFaults.entries[--PendingFaults.count];
     StopWithRuntimeError(fault.number, fault.address, faultRecord);
 }

@@ -1,5 +1,5 @@
 // Process-wide values of the run-time frame, all in static storage.
-#include "runtime/runtime.h"
+#include "runtime/frame_internal.h"
 
 namespace korvane {
 

@@ -1,5 +1,5 @@
 // The standard handles and the five standard channels.
-#include "runtime/runtime.h"
+#include "runtime/frame_internal.h"
 
 namespace korvane {
 namespace {

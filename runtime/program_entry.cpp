@@ -1,7 +1,7 @@
 // The process entry: start-up, one run of the program's body, the end. The
 // body comes from the program's main; the run-time frame links no program.
 #include "host/entry_call.h"
-#include "runtime/runtime.h"
+#include "runtime/frame_internal.h"
 
 namespace korvane {
 namespace {

@@ -1,5 +1,5 @@
 // The stop on a run-time error and the end of every run.
-#include "runtime/runtime.h"
+#include "runtime/frame_internal.h"
 
 namespace korvane {
 

@@ -1,5 +1,5 @@
 // The report of a stop, written through the channel and token writers only.
-#include "runtime/runtime.h"
+#include "runtime/frame_internal.h"
 
 namespace korvane {
 namespace {
@@ -36,7 +36,7 @@ void WriteStopReport(TextChannel& channel) {
     WriteLineEnd(channel);
     WriteText(0, channel, FormatCodeAddress(StopAddress));
     WriteLineEnd(channel);
-    WalkCallerRecords(channel, StopRecord);
+    WalkCallers(channel, StopAddress, StopRecord);
     WriteLineEnd(channel);
 }
 

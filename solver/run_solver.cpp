@@ -1,3 +1,6 @@
+#include "solver/run_solver.h"
+
+#include "runtime/runtime.h"
 #include "solver/solver.h"
 
 namespace korvane {
@@ -8,6 +11,8 @@ constexpr ShortText OUTPUT_NAME = MakeShortText("korvane.out");
 
 }  // namespace
 
+TextChannel fileChannel;
+
 // Every check sits in this one body, so that a stop names a place in
 // RunSolver and its frame record is RunSolver's. The stop-places test
 // (tests/runtime/stop_places_test.cpp) reads this body's layout: a stop must
@@ -17,37 +22,37 @@ void RunSolver() {
     SolverStore& store = solverStore;
     HostPreferLargePages(&solverMemory, LARGE_PAGE_SIZE);
 
-    BindChannel(store.fileChannel, INPUT_NAME);
-    OpenForReading(store.fileChannel);
+    BindChannel(fileChannel, INPUT_NAME);
+    OpenForReading(fileChannel);
     CheckIo();
-    ReadInt32Token(store.fileChannel, store.valueCount);
+    ReadInt32Token(fileChannel, store.valueCount);
     CheckIo();
-    SkipRestOfLine(store.fileChannel);
+    SkipRestOfLine(fileChannel);
     CheckIo();
     // A larger count would run past the store: stop before any value is read.
     if (store.valueCount > HEAP_CAPACITY) StopRunAtCaller(RANGE_CHECK_ERROR);
     // Values go straight into their slots from the back. No heap is built
     // while reading: the merge sorts them, which gives the same total.
     for (store.slotIndex = store.valueCount; store.slotIndex >= 1; --store.slotIndex) {
-        ReadInt64Token(store.fileChannel, store.slots[store.slotIndex]);
+        ReadInt64Token(fileChannel, store.slots[store.slotIndex]);
         CheckIo();
-        FinishRead(store.fileChannel);
+        FinishRead(fileChannel);
         CheckIo();
     }
-    CloseChannel(store.fileChannel);
+    CloseChannel(fileChannel);
     CheckIo();
 
     // The merge phase chooses its path from the values (merge_phase.cpp).
     MergePhase(store, sortScratch);
 
-    BindChannel(store.fileChannel, OUTPUT_NAME);
-    OpenForWriting(store.fileChannel);
+    BindChannel(fileChannel, OUTPUT_NAME);
+    OpenForWriting(fileChannel);
     CheckIo();
-    WriteInt64(0, store.fileChannel, store.totalCost);
+    WriteInt64(0, fileChannel, store.totalCost);
     CheckIo();
-    WriteLineEnd(store.fileChannel);
+    WriteLineEnd(fileChannel);
     CheckIo();
-    CloseChannel(store.fileChannel);
+    CloseChannel(fileChannel);
     CheckIo();
 }
 

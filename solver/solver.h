@@ -1,11 +1,10 @@
-// The merge-cost solver: reads korvane.in, combines the two smallest values
-// until one is left, and writes the total cost to korvane.out.
+// The merge core: the values in the store's slots combined two smallest
+// first until one is left, and the total cost of the combinations. No I/O:
+// the program's run (run_solver.h) reads the values in and writes the total
+// out.
 #pragma once
 
 #include <cstdint>
-
-#include "runtime/runtime.h"
-#include "textio/textio.h"
 
 namespace korvane {
 
@@ -14,7 +13,6 @@ inline constexpr int32_t HEAP_CAPACITY = 100000;
 // The solver's static store, zero at process start. Slots are numbered from
 // 1; the array's element 0 is never used.
 struct SolverStore {
-    TextChannel fileChannel;
     int32_t valueCount;
     alignas(64) int64_t slots[HEAP_CAPACITY + 1];  // the four grandchildren of a slot share a line
     int32_t slotIndex;
@@ -102,8 +100,5 @@ bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int32_t& hand
 // Sorts values[0..count) ascending as signed values. The sorted values lie
 // either where they were or in scratch.values; the result says where.
 int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch);
-
-// The whole run: input, merge and output, each I/O step checked.
-void RunSolver();
 
 }  // namespace korvane

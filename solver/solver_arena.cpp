@@ -4,6 +4,7 @@
 // ones, each a fault and a cleared page. The boundary is found inside a
 // static arena twice that size, wherever the image is loaded; the arena's
 // pages outside the record are never touched.
+#include "host/host.h"
 #include "solver/solver.h"
 
 namespace korvane {

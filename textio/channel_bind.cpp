@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "textio/textio.h"
+#include "textio/channel_internal.h"
 
 namespace korvane {
 namespace {

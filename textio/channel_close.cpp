@@ -1,4 +1,4 @@
-#include "textio/textio.h"
+#include "textio/channel_internal.h"
 
 namespace korvane {
 

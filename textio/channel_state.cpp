@@ -1,5 +1,5 @@
 // Process-wide values of the channel layer.
-#include "textio/textio.h"
+#include "textio/channel_internal.h"
 
 namespace korvane {
 

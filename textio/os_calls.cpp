@@ -1,7 +1,7 @@
 // The channel's view of the host: the empty name stands for the standard
 // handles, a broken pipe on a read is the end of input, and every other
 // host error becomes a result code through MapOsError.
-#include "textio/textio.h"
+#include "textio/channel_internal.h"
 
 namespace korvane {
 

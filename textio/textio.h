@@ -24,12 +24,6 @@ enum class ChannelMode : int32_t {
     // Any other value (0 in a record never bound) marks an unbound channel.
 };
 
-enum class LineEndStyle : uint8_t { Lf = 0, CrLf = 1, Cr = 2 };
-
-inline constexpr bool CTRL_Z_ENDS_INPUT = true;
-inline constexpr LineEndStyle DEFAULT_LINE_END_STYLE = LineEndStyle::CrLf;
-inline constexpr uint8_t CTRL_Z = 26;
-
 // Result codes of the channel layer.
 inline constexpr uint16_t IO_WRITE_FAILED = 101;
 inline constexpr uint16_t IO_NOT_BOUND = 102;
@@ -46,7 +40,9 @@ struct LineEndSequence {
     uint8_t bytes[3];
 };
 
-// The field order is part of the record's contract; keep it.
+// A channel's record lies with its owner, buffer inside; only the channel
+// operations change it. The field order is part of the record's contract;
+// keep it.
 struct TextChannel {
     OsHandle handle;
     ChannelMode mode;
@@ -71,46 +67,23 @@ extern uint16_t PendingIoCode;
 extern OsHandle StandardInputHandle;
 extern OsHandle StandardOutputHandle;
 extern OsHandle StandardErrorHandle;
-bool IsStandardHandle(OsHandle handle);
 
 // Channel operations.
 void BindChannel(TextChannel& channel, const ShortText& name);
 void OpenForReading(TextChannel& channel);
 void OpenForWriting(TextChannel& channel);
 void CloseChannel(TextChannel& channel);
-bool PrepareRead(TextChannel& channel);
-// The position has reached the end of the last fill, or rests on a byte 26.
-inline bool AtInputEnd(const TextChannel& channel) {
-    if (channel.position >= channel.end) return true;
-    return CTRL_Z_ENDS_INPUT && channel.bufferAddress[channel.position] == CTRL_Z;
-}
-void FillBuffer(TextChannel& channel);
 void SkipRestOfLine(TextChannel& channel);
 // Ends the read of one value: a console channel's flush routine runs. A
 // real call: the code after the check that precedes it is RunSolver's own,
 // so a stop there resolves to RunSolver's line, not to this body.
 void FinishRead(TextChannel& channel);
-bool PrepareWrite(TextChannel& channel);
-void WriteBytes(TextChannel& channel, const uint8_t* bytes, int32_t count);
-void WriteBlanks(TextChannel& channel, int32_t count);
 void WriteLineEnd(TextChannel& channel);
 void FlushChannel(TextChannel& channel);
-void FlushBuffer(TextChannel& channel);
-
-// Routines the slots hold besides FillBuffer and FlushBuffer.
-void OpenBoundFile(TextChannel& channel);
-void ReleaseHandle(TextChannel& channel);
 // Fills the slots of a channel whose handle and mode (Reading or Writing)
-// are set: the routines of the file channels and the standard channels alike.
+// are set: how a standard channel is bound to a handle already open.
 void SetHandleRoutines(TextChannel& channel);
-
-// The host's calls as the channel sees them.
-void OsOpen(TextChannel& channel, OsAccess access);
-int32_t OsRead(OsHandle handle, uint8_t* buffer, int32_t count);
-int32_t OsWrite(OsHandle handle, const uint8_t* bytes, int32_t count);
-void OsClose(OsHandle handle);
 bool IsCharacterDevice(OsHandle handle);
-void MapOsError(uint32_t osError);
 
 // Integer tokens.
 void ReadInt32Token(TextChannel& channel, int32_t& destination);
@@ -118,11 +91,5 @@ void ReadInt64Token(TextChannel& channel, int64_t& destination);
 void WriteInt64(int32_t width, TextChannel& channel, int64_t value);
 void WriteUInt32(int32_t width, TextChannel& channel, uint32_t value);
 void WriteText(int32_t width, TextChannel& channel, const ShortText& text);
-
-// Inner steps of the token layer, open to tests.
-bool ParseInteger(const ShortText& token, int bitWidth, int64_t& value);
-bool ParseIntegerBytes(const uint8_t* text, int32_t length, int bitWidth, int64_t& value);
-ShortText FormatInt64(int64_t value);
-ShortText FormatUInt32(uint32_t value);
 
 }  // namespace korvane

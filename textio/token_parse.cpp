@@ -3,7 +3,7 @@
 // bases may use all bits. The magnitude never wraps: overflow is checked
 // before each multiply and add.
 #include "textio/decimal_lanes.h"
-#include "textio/textio.h"
+#include "textio/channel_internal.h"
 
 namespace korvane {
 namespace {
@@ -76,10 +76,6 @@ bool ParseIntegerBytes(const uint8_t* text, int32_t length, int bitWidth, int64_
     const uint64_t bits = (negative ? uint64_t{0} - magnitude : magnitude) & allBits;
     value = bitWidth == 64 ? static_cast<int64_t>(bits) : static_cast<int64_t>(static_cast<int32_t>(bits));
     return true;
-}
-
-bool ParseInteger(const ShortText& token, int bitWidth, int64_t& value) {
-    return ParseIntegerBytes(token.bytes, token.length, bitWidth, value);
 }
 
 }  // namespace korvane

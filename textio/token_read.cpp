@@ -33,7 +33,7 @@
 
 #include "long_decimal.h"  // x86_64/ or portable/, as the build picks for the processor
 #include "textio/decimal_lanes.h"
-#include "textio/textio.h"
+#include "textio/channel_internal.h"
 
 namespace korvane {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "textio/textio.h"
+#include "textio/channel_internal.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 // Decimal output: plain digits, a minus sign for negative values, no plus,
 // no leading zeros; right-aligned in a minimum width, never cut.
-#include "textio/textio.h"
+#include "textio/channel_internal.h"
 
 namespace korvane {
 namespace {

@@ -2,6 +2,6 @@
 # decoder of the instructions kept from programs. Frame records chain the
 # callers as on Linux x86-64.
 target_sources(korvane_host PRIVATE
-  arm64/registers_${KORVANE_HOST_SYSTEM}.cpp
+  arm64/registers_${KORVANE_SYSTEM}.cpp
   arm64/fault_instructions.cpp
 )

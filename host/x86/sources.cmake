@@ -4,6 +4,6 @@ target_sources(korvane_host PRIVATE
   x86/instruction_prefixes.cpp
   x86/fault_instructions.cpp
 )
-if(KORVANE_HOST_SYSTEM STREQUAL "win32")
+if(KORVANE_SYSTEM STREQUAL "win32")
   target_sources(korvane_host PRIVATE x86/code_mode_win32.cpp)
 endif()

@@ -67,9 +67,12 @@ bool FrameAt(const void* location, CONTEXT& frame) {
 
 }  // namespace
 
-void HostVisitCallers(const void* location, CallerVisitor visit, void* context) {
+// The unwinder starts from the place of the stop, which names the stack
+// frame as well as its frame pointer would, and reads the stack between the
+// thread's own bounds.
+void HostVisitCallers(const CallerWalkStart& start, CallerVisitor visit, void* context) {
     alignas(16) CONTEXT frame;
-    if (!FrameAt(location, frame)) return;
+    if (!FrameAt(start.location, frame)) return;
     while (StepToCaller(frame)) {
         if (!visit(reinterpret_cast<const void*>(frame.Rip), RoutineStart(frame.Rip), context)) return;
     }

@@ -14,7 +14,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "host/posix/syscalls.h"
+#include "host/unix/syscalls.h"
 #include "textio/textio.h"
 
 namespace korvane::fuzz {

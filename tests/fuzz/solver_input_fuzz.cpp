@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "runtime/runtime.h"
+#include "solver/run_solver.h"
 #include "solver/solver.h"
 #include "tests/fuzz/fill_server.h"
 #include "tests/fuzz/model_uncovered.h"
@@ -142,7 +143,7 @@ void ResetStore() {
     SolverStore& store = solverStore;
     const int32_t last = touchedSlots < HEAP_CAPACITY ? touchedSlots + 1 : HEAP_CAPACITY;
     std::memset(store.slots, 0, sizeof(int64_t) * static_cast<size_t>(last + 1));
-    std::memset(&store.fileChannel, 0, sizeof store.fileChannel);
+    std::memset(&fileChannel, 0, sizeof fileChannel);
     store.valueCount = 0;
     store.slotIndex = 0;
     store.secondSlot = 0;

@@ -11,7 +11,7 @@
 
 #include "tests/fuzz/fill_server.h"
 #include "tests/fuzz/model_uncovered.h"
-#include "textio/textio.h"
+#include "textio/channel_internal.h"
 
 namespace korvane::fuzz {
 namespace {

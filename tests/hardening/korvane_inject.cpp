@@ -26,9 +26,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "host/posix/syscalls.h"
+#include "host/unix/syscalls.h"
 #include "runtime/runtime.h"
-#include "solver/solver.h"
+#include "solver/run_solver.h"
 
 namespace korvane::inject {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/posix/syscalls.h"
+#include "host/unix/syscalls.h"
 
 namespace korvane::test {
 namespace {

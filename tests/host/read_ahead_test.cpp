@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/read_ahead.h"
-#include "host/posix/syscalls.h"
+#include "host/unix/syscalls.h"
 #include "textio/textio.h"
 
 namespace korvane::test {

@@ -110,7 +110,7 @@ std::string ExpectedLines(const WalkCase& walkCase) {
 
 TEST_P(CallerWalk, WritesOneLinePerRecordWithinItsLimits) {
     BindOutput(GetParam().onConsole);
-    WalkCallerRecords(channel, LayOut(GetParam()));
+    WalkCallers(channel, nullptr, LayOut(GetParam()));
     EXPECT_EQ(Written(), ExpectedLines(GetParam()));
     EXPECT_EQ(PendingIoCode, 0);
 }
@@ -133,8 +133,8 @@ TEST_F(FileChannelTest, UnreadableRecordEndsTheWalk) {
     processLayout.stackHigh = base + 2 * page;
 
     HostCatchFaults(DeclineEveryFault, nullptr, {nullptr, 0, 0});
-    WalkCallerRecords(channel, reinterpret_cast<const void*>(base + page));
-    WalkCallerRecords(channel, reinterpret_cast<const void*>(base));
+    WalkCallers(channel, nullptr, reinterpret_cast<const void*>(base + page));
+    WalkCallers(channel, nullptr, reinterpret_cast<const void*>(base));
     HostReleaseFaults();
     WriteLineEnd(channel);
     munmap(mapping, 2 * page);

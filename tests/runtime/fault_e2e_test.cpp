@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "probe_cases.h"
-#include "runtime/runtime.h"
+#include "runtime/frame_internal.h"
 #include "tests/support/report_reading.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/runtime.h"
+#include "runtime/frame_internal.h"
 
 namespace korvane::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/posix/syscalls.h"
-#include "runtime/runtime.h"
+#include "host/unix/syscalls.h"
+#include "runtime/frame_internal.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvane::test {

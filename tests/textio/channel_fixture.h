@@ -13,9 +13,9 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "host/posix/syscalls.h"
+#include "host/unix/syscalls.h"
 #include "tests/support/temp_dir.h"
-#include "textio/textio.h"
+#include "textio/channel_internal.h"
 
 namespace korvane::test {
 

@@ -9,7 +9,7 @@
 
 #include "host/win32/handles.h"
 #include "host/win32/win32_calls.h"
-#include "textio/textio.h"
+#include "textio/channel_internal.h"
 
 namespace korvane {
 namespace {

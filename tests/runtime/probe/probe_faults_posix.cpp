@@ -7,7 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "host/posix/syscalls.h"
+#include "host/unix/syscalls.h"
 #include "tests/runtime/probe/probe.h"
 #include "tests/runtime/probe/probe_faults.h"
 

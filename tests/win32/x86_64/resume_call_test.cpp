@@ -101,7 +101,7 @@ bool CountVisit(const void*, const void*, void* context) {
 int visited = 0;
 
 __attribute__((noinline)) void WalkFromCaller() {
-    HostVisitCallers(__builtin_return_address(0), CountVisit, &visited);
+    HostVisitCallers({__builtin_return_address(0), 0, 0, 0}, CountVisit, &visited);
 }
 
 __attribute__((noinline)) void CallWalk() {

@@ -1,4 +1,4 @@
-#include "host/posix/errors.h"
+#include "host/unix/errors.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-// Files on a POSIX host, with the behaviour the channel layer expects of the
+// Files on a Unix-like host, with the behaviour the channel layer expects of the
 // Windows calls: opens that share nothing, whole writes, and errors given as
 // Windows error numbers. Interrupted calls are retried, never reported.
 #include <cerrno>
@@ -9,8 +9,8 @@
 
 #include "host/host.h"
 #include "host/read_ahead.h"
-#include "host/posix/errors.h"
-#include "host/posix/syscalls.h"
+#include "host/unix/errors.h"
+#include "host/unix/syscalls.h"
 
 namespace korvane {
 namespace {

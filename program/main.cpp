@@ -1,5 +1,5 @@
 // The korvane program: the run-time frame running the solver.
 #include "runtime/runtime.h"
-#include "solver/solver.h"
+#include "solver/run_solver.h"
 
 int main() { korvane::ProgramEntry(korvane::RunSolver); }

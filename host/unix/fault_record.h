@@ -1,4 +1,4 @@
-// The record of a fault's registers on a POSIX host: the machine context of
+// The record of a fault's registers on a Unix-like host: the machine context of
 // the signal handler's ucontext, which the processor folder reads and
 // changes (host/processor.h).
 #pragma once

@@ -1,4 +1,4 @@
-// Where the program lies in memory on a POSIX host: the load offset of its
+// Where the program lies in memory on Linux: the load offset of its
 // image, and how far its stack may grow.
 #include <link.h>
 #include <sys/auxv.h>

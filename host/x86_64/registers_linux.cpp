@@ -1,6 +1,6 @@
 // A fault's registers on Linux x86-64, in the signal handler's machine
 // context.
-#include "host/posix/fault_record.h"
+#include "host/unix/fault_record.h"
 #include "host/processor.h"
 #include "host/x86/control_bits.h"
 #include "host/x86_64/divide_error.h"

@@ -1,4 +1,4 @@
-// Faults on a POSIX host: the fault signals are caught on a signal
+// Faults on a Unix-like host: the fault signals are caught on a signal
 // stack of their own, sorted by meaning and handed to the program's filter.
 // A fault the filter takes resumes the thread in the resume routine on the
 // resume stack, as though the faulting instruction had called it; a fault it
@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "host/host.h"
-#include "host/posix/fault_record.h"
+#include "host/unix/fault_record.h"
+#include "host/unix/signal_origin.h"
 #include "host/processor.h"
 #include "host/resume_stack.h"
 
@@ -59,7 +60,7 @@ FaultKind KindOf(int signal, const siginfo_t& info, const FaultRecord& record) {
             if (info.si_code == FPE_INTDIV && DivideErrorIsOverflow(record)) return FaultKind::IntegerOverflow;
             return ArithmeticFaultKind(info.si_code);
         case SIGSEGV:
-            if (info.si_code == SI_KERNEL && IsPrivilegedInstruction(FaultAddress(record))) {
+            if (RaisedByKernelAlone(info) && IsPrivilegedInstruction(FaultAddress(record))) {
                 return FaultKind::PrivilegedInstruction;
             }
             return NearStackPointer(info.si_addr, FaultStackPointer(record)) ? FaultKind::StackOverflow
@@ -82,7 +83,7 @@ FaultKind KindOf(int signal, const siginfo_t& info, const FaultRecord& record) {
 // A breakpoint instruction traps after it has run; the fault is still its.
 const void* FaultingInstruction(int signal, const siginfo_t& info, const FaultRecord& record) {
     const uint8_t* at = FaultAddress(record);
-    return signal == SIGTRAP && info.si_code == SI_KERNEL ? BreakpointBefore(at) : at;
+    return signal == SIGTRAP && RaisedByKernelAlone(info) ? BreakpointBefore(at) : at;
 }
 
 // The host's own handling from now on: the fault comes again when the

@@ -2,7 +2,7 @@
 // machine context.
 #include <cstring>
 
-#include "host/posix/fault_record.h"
+#include "host/unix/fault_record.h"
 #include "host/processor.h"
 
 namespace korvane {

@@ -1,4 +1,4 @@
-#include "host/posix/syscalls.h"
+#include "host/unix/syscalls.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,10 +1,10 @@
-// The process services of the POSIX host: standard handles and exit.
+// The process services of a Unix-like host: standard handles and exit.
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "host/host.h"
-#include "host/posix/syscalls.h"
+#include "host/unix/syscalls.h"
 
 namespace korvane {
 

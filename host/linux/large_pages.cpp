@@ -5,7 +5,7 @@
 #include <sys/mman.h>
 
 #include "host/host.h"
-#include "host/posix/syscalls.h"
+#include "host/unix/syscalls.h"
 
 namespace korvane {
 
