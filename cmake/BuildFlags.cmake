@@ -4,7 +4,7 @@
 # Debian's hardening: bind-now with read-only relocations, and fortified
 # libc calls in the optimised builds (fortify needs optimisation). Not with
 # the sanitizers, whose interceptors replace those calls.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT KORVANE_SANITIZE AND NOT KORVANE_FUZZ)
+if(KORVANE_SYSTEM STREQUAL "linux" AND NOT KORVANE_SANITIZE AND NOT KORVANE_FUZZ)
   add_compile_options($<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
   add_link_options(-Wl,-z,relro -Wl,-z,now)
 endif()
@@ -15,7 +15,7 @@ endif()
 # joins a relative file name to the compilation directory, prints the file
 # name alone. The build folder's map comes last, so that it wins when the
 # build tree lies inside the source tree.
-if(NOT WIN32)
+if(NOT KORVANE_SYSTEM STREQUAL "win32")
   add_compile_options(
     -fdebug-prefix-map=${PROJECT_SOURCE_DIR}/=
     -fdebug-prefix-map=$<TARGET_PROPERTY:BINARY_DIR>=)

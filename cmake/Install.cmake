@@ -9,7 +9,7 @@ install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The symbolizer reads ELF programs, and the manual page and the package are
 # Debian's: elsewhere the program alone is installed.
-if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+if(NOT KORVANE_SYSTEM STREQUAL "linux")
   return()
 endif()
 

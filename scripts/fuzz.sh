@@ -35,21 +35,23 @@ while [[ $# -gt 0 ]]; do
   esac
   shift
 done
-[[ ${#targets[@]} -eq 0 ]] && targets=(token_grammar_fuzz channel_split_fuzz solver_input_fuzz merge_paths_fuzz)
 BRIEF_SECONDS="${KORVANE_FUZZ_BRIEF_SECONDS:-20}"
-
-max_len_of() {
-  case "$1" in
-    token_grammar_fuzz) echo 1024 ;;
-    channel_split_fuzz) echo 4096 ;;
-    *) echo 8192 ;;
-  esac
-}
-
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
-
 build=build/fuzz
+
+# The targets and the longest input of each, as tests/fuzz/CMakeLists.txt
+# lists them.
+cmake --preset fuzz >/dev/null
+declare -A maxLength=()
+allTargets=()
+while read -r target length; do
+  maxLength[$target]=$length
+  allTargets+=("$target")
+done <"$build/tests/fuzz/targets.txt"
+[[ ${#targets[@]} -eq 0 ]] && targets=("${allTargets[@]}")
+for target in "${targets[@]}"; do
+  [[ -n "${maxLength[$target]:-}" ]] || { echo "fuzz.sh: no fuzz target $target" >&2; exit 2; }
+done
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
 
 # Runs one target; its summary line goes to build/fuzz/logs/TARGET.summary,
 # and its status says whether it found anything.
@@ -77,7 +79,7 @@ run_target() {
   status=0
   "$binary" "$work" \
     -dict=tests/fuzz/tokens.dict \
-    -max_len="$(max_len_of "$target")" \
+    -max_len="${maxLength[$target]}" \
     -timeout=60 \
     -print_final_stats=1 \
     -artifact_prefix="$findings/" \

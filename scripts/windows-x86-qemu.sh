@@ -16,10 +16,10 @@ work=$source_dir/build/qemu
 rootfs=$work/rootfs
 image=$work/disk.img
 prefix_image=$work/prefix.img
-mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
+mirror=$(bash scripts/debian-mirror.sh)
 suite=build/release/tests/wine/korvane_wine_e2e_tests
 
-for needed in "$suite" build/release/korvane build/windows-x86/korvane.exe build/windows-x86/tests/win32/korvane_probe.exe; do
+for needed in "$suite" build/release/korvane build/windows-x86/korvane.exe build/windows-x86/tests/runtime/korvane_probe.exe; do
   [[ -e $needed ]] || { echo "missing $needed: build the release and windows-x86 presets first" >&2; exit 2; }
 done
 
@@ -42,11 +42,11 @@ if [[ ! -f $work/.rootfs-ready ]]; then
 fi
 
 # The builds at the paths compiled into the suite, and the machine's init.
-mkdir -p "$rootfs$source_dir/build/release/tests/wine" "$rootfs$source_dir/build/windows-x86/tests/win32"
+mkdir -p "$rootfs$source_dir/build/release/tests/wine" "$rootfs$source_dir/build/windows-x86/tests/runtime"
 cp "$suite" "$rootfs$source_dir/$suite"
 cp build/release/korvane "$rootfs$source_dir/build/release/korvane"
 cp build/windows-x86/korvane.exe "$rootfs$source_dir/build/windows-x86/"
-cp build/windows-x86/tests/win32/korvane_probe.exe "$rootfs$source_dir/build/windows-x86/tests/win32/"
+cp build/windows-x86/tests/runtime/korvane_probe.exe "$rootfs$source_dir/build/windows-x86/tests/runtime/"
 cat >"$rootfs/korvane-run" <<INIT
 #!/bin/sh
 mount -t proc proc /proc

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/fill_server.h"
-#include "tests/fuzz/model_uncovered.h"
+#include "tests/model/fill_server.h"
+#include "tests/model/model_uncovered.h"
 #include "textio/textio.h"
 
 namespace korvane::fuzz {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "solver/solver.h"
-#include "tests/fuzz/fill_server.h"
-#include "tests/fuzz/model_uncovered.h"
+#include "tests/model/fill_server.h"
+#include "tests/model/model_uncovered.h"
 
 namespace korvane::fuzz {
 namespace {

@@ -21,8 +21,8 @@
 #include "runtime/runtime.h"
 #include "solver/run_solver.h"
 #include "solver/solver.h"
-#include "tests/fuzz/fill_server.h"
-#include "tests/fuzz/model_uncovered.h"
+#include "tests/model/fill_server.h"
+#include "tests/model/model_uncovered.h"
 
 namespace korvane {
 namespace fuzz {

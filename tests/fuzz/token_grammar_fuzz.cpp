@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "tests/fuzz/fill_server.h"
-#include "tests/fuzz/model_uncovered.h"
+#include "tests/model/fill_server.h"
+#include "tests/model/model_uncovered.h"
 #include "textio/channel_internal.h"
 
 namespace korvane::fuzz {

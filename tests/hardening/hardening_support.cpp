@@ -4,7 +4,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "tests/fuzz/token_model.h"
+#include "tests/model/token_model.h"
 
 namespace korvane::test {
 namespace {

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/fuzz/token_model.h"
+#include "tests/model/token_model.h"
 #include "tests/hardening/hardening_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"

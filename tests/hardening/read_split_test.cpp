@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/fill_server.h"
-#include "tests/fuzz/token_model.h"
+#include "tests/model/fill_server.h"
+#include "tests/model/token_model.h"
 #include "tests/hardening/hardening_support.h"
 
 namespace korvane::test {

@@ -96,7 +96,7 @@ Case_shared_number_stops() {
   Report "$KORVANE_PROBE" float-underflow
   Symbolize -e "$KORVANE_PROBE"
   ExpectMatch "probe underflow: headline" '^Runtime error 206 at ' "${lines[0]}"
-  ExpectPlace "probe underflow: location" "${lines[1]}" FloatUnderflow tests/runtime/probe/probe_faults_posix.cpp \
+  ExpectPlace "probe underflow: location" "${lines[1]}" FloatUnderflow tests/runtime/probe/probe_faults_unix.cpp \
     'floatTiny \* floatTiny'
 }
 
@@ -380,7 +380,7 @@ SymbolizeWindows() {  # arguments of the symbolizer
 # stop at its check (one byte back from where the program goes on), and a
 # fault at the faulting statement itself; each refused by the other image.
 Case_windows_x64() {
-  local program="$KORVANE_WINDOWS_X64/korvane.exe" probe="$KORVANE_WINDOWS_X64/tests/win32/korvane_probe.exe"
+  local program="$KORVANE_WINDOWS_X64/korvane.exe" probe="$KORVANE_WINDOWS_X64/tests/runtime/korvane_probe.exe"
   [[ -f "$program" && -f "$probe" ]] || Skip "no Windows build at $KORVANE_WINDOWS_X64 (cmake --preset windows-x64)"
   [[ -x "$WINE" ]] || Skip "Wine is not installed"
   command -v x86_64-w64-mingw32-addr2line >/dev/null || Skip "no MinGW-w64 binutils for x86-64"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "solver/solver.h"
-#include "tests/fuzz/token_model.h"
+#include "tests/model/token_model.h"
 
 namespace korvane {
 namespace {

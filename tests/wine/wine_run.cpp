@@ -81,7 +81,7 @@ const std::string& WindowsProgram() {
 }
 
 const std::string& WindowsProbe() {
-    static const std::string path = WindowsBuild() + "/tests/win32/korvane_probe.exe";
+    static const std::string path = WindowsBuild() + "/tests/runtime/korvane_probe.exe";
     return path;
 }
 

@@ -1,4 +1,4 @@
-#include "tests/fuzz/model_uncovered.h"
+#include "tests/model/model_uncovered.h"
 
 namespace korvane::fuzz {
 

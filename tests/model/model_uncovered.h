@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/fuzz/token_model.h"
+#include "tests/model/token_model.h"
 
 namespace korvane::fuzz {
 
