@@ -1,9 +1,9 @@
 // The host seam: the few operating-system services the program uses, in the
 // terms the channel layer and the run-time frame expect. Failures come back
 // as Windows error numbers of the same meaning, so that the result codes and
-// exit statuses read the same on every host. One implementation per host
-// lives in its own folder (posix/, win32/), with the processor's part in a
-// folder of its own (processor.h).
+// exit statuses read the same on every host. One implementation per system
+// lives in its own folder (linux/ with the Unix-like tier unix/, win32/),
+// with the processor's part in a folder of its own (processor.h).
 #pragma once
 
 #include <cstdint>
