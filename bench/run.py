@@ -230,6 +230,14 @@ def TopFunctions(profilePath, limit=12):
     return rows
 
 
+def LoadAverage():
+    return os.getloadavg()[0] if hasattr(os, "getloadavg") else float("nan")
+
+
+# The load average when the run began, before any program was timed.
+START_LOAD = LoadAverage()
+
+
 def MachineLine():
     model = "unknown CPU"
     try:
@@ -240,9 +248,8 @@ def MachineLine():
                     break
     except OSError:
         pass
-    load = os.getloadavg()[0] if hasattr(os, "getloadavg") else float("nan")
     return (f"{datetime.date.today().isoformat()}, {model}, {os.cpu_count()} cores, Linux {platform.release()}, "
-            f"load average {load:.2f} at the start")
+            f"load average {START_LOAD:.2f} at the start and {LoadAverage():.2f} at the end")
 
 
 def WriteMarkdown(inputs, programs, arguments, outDir, failures):
@@ -389,7 +396,7 @@ taken on; the notes after them are kept as they are. How korvane gets its speed 
 
 def Loaded(load):
     """A load average at or above half the cores: the figures were taken on a shared machine."""
-    return load == load and load >= (os.cpu_count() or 1) / 2
+    return load == load and load >= (os.cpu_count() or 1) / 2  # NaN (no load average) is never loaded
 
 
 def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath):
@@ -403,13 +410,13 @@ def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath):
     sizes = sorted({entry["size"] for entry in inputs})
     main = [entry for entry in inputs if entry["size"] == sizes[-1]]
     noise = [entry["noise"][0] for entry in inputs]
-    load = os.getloadavg()[0] if hasattr(os, "getloadavg") else float("nan")
+    load = max(START_LOAD, LoadAverage())
     lines = [f"Measured {MachineLine()}; {arguments.rounds} interleaved rounds; the interquartile range of "
              f"korvane's times was {min(noise):.0f}-{max(noise):.0f}% of their median. Ratios are medians of the "
              "per-round ratios korvane / other (below 1: korvane is faster)."]
     if Loaded(load):
         lines.append("")
-        lines.append(f"The machine was shared and loaded (load average {load:.2f} at the end, {os.cpu_count()} "
+        lines.append(f"The machine was shared and loaded (a load average up to {load:.2f} on {os.cpu_count()} "
                      "cores): the times are slower and noisier than on a quiet machine; the ratios of "
                      "interleaved rounds and the instruction counts hold better.")
     lines.append("")
