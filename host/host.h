@@ -111,8 +111,10 @@ struct ResumeStack {
     uint32_t sliceCount;
 };
 
-// From now on every fault goes to filter; ReleaseFaults restores what was
-// there before. Faults are handled on a stack of their own.
+// From now on the program's faults go to filter; HostReleaseFaults restores
+// what was there before. A taken fault's stop runs on the resume stack; on a
+// Unix-like host the handler itself runs on a signal stack of its own too,
+// while Windows runs its handlers on the stack that faulted.
 void HostCatchFaults(FaultFilterRoutine filter, void (*resume)(), const ResumeStack& stack);
 void HostReleaseFaults();
 
