@@ -11,8 +11,6 @@ constexpr uintptr_t RESUME_SLICE_SIZE = 16 * 1024;
 }  // namespace
 
 void ProgramEntry(void (*body)()) {
-    ConsoleProgram = true;
-
     // A stop after a fault runs here, at the top of the stack above the
     // body's stack frames: the stack below may have run out. One slice for each
     // fault the filter may take.
