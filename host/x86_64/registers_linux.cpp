@@ -3,7 +3,7 @@
 #include "host/unix/fault_record.h"
 #include "host/processor.h"
 #include "host/x86/control_bits.h"
-#include "host/x86_64/divide_error.h"
+#include "host/x86/divide_error.h"
 
 namespace korvane {
 
@@ -27,7 +27,7 @@ bool DivideErrorIsOverflow(const FaultRecord& record) {
                                         REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15};
     DivideRegisters registers;
     for (int i = 0; i < 16; ++i) registers.values[i] = static_cast<uint64_t>(record.machine.gregs[ENCODING_ORDER[i]]);
-    return DivisorIsNonzero(FaultAddress(record), registers);
+    return DivisorIsNonzero(FaultAddress(record), registers, X86Code::Bits64);
 }
 
 }  // namespace korvane

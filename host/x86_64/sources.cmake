@@ -5,7 +5,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../x86/sources.cmake)
 target_sources(korvane_host PRIVATE x86_64/registers_${KORVANE_SYSTEM}.cpp)
 if(KORVANE_TIER STREQUAL "unix")
-  target_sources(korvane_host PRIVATE x86_64/divide_error.cpp x86_64/privileged_instruction.cpp)
+  target_sources(korvane_host PRIVATE x86_64/privileged_instruction.cpp)
 endif()
 if(KORVANE_CALLERS STREQUAL "unwinder")
   target_sources(korvane_host PRIVATE x86_64/callers_win32.cpp x86_64/unwind_calls_win32.cpp)

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/x86_64/divide_error.h"
+#include "host/x86/divide_error.h"
 
 namespace korvane::test {
 namespace {
@@ -73,7 +73,7 @@ TEST_P(DivideError, TellsANonzeroDivisor) {
         const auto displacement = static_cast<int32_t>(operandAddress - next);
         std::memcpy(area.code + divide.code.size() - 4, &displacement, 4);
     }
-    EXPECT_EQ(DivisorIsNonzero(area.code, registers), divide.nonzero);
+    EXPECT_EQ(DivisorIsNonzero(area.code, registers, X86Code::Bits64), divide.nonzero);
 }
 
 INSTANTIATE_TEST_SUITE_P(Instructions, DivideError, ::testing::ValuesIn(DIVIDE_CASES),

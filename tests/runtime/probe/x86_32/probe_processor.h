@@ -14,6 +14,18 @@
 // in the faulting routine's frame.
 #define RAISE_PENDING_FLOAT() asm volatile("fwait" : : : "memory")
 
+// The frame pointer is spoilt and the division follows in the same asm, so
+// no code in between can use it.
+#define BREAK_LINK_AND_FAULT()         \
+    asm volatile("mov $8, %%ebp\n\t"    \
+                 "xor %%ecx, %%ecx\n\t" \
+                 "mov $1, %%eax\n\t"    \
+                 "cltd\n\t"             \
+                 "idiv %%ecx"           \
+                 :                      \
+                 :                      \
+                 : "eax", "ecx", "edx", "memory")
+
 namespace korvane::probe {
 
 // Doubles are computed on the x87 unit, whose control word holds the SSE

@@ -1,11 +1,9 @@
-// Decodes the divisor operand of the x86-64 DIV and IDIV instructions
+// Decodes the divisor operand of the x86 DIV and IDIV instructions
 // (F6 /6, F6 /7, F7 /6, F7 /7). The instruction has just executed up to its
 // divide error, so its bytes and its memory operand are readable.
-#include "host/x86_64/divide_error.h"
+#include "host/x86/divide_error.h"
 
 #include <cstring>
-
-#include "host/x86_64/rex_prefix.h"
 
 namespace korvane {
 namespace {
@@ -23,9 +21,10 @@ uint64_t RegisterOperand(int encoding, int size, const Prefixes& prefixes, const
 
 // The effective address of a memory operand, from the ModR/M byte at modrm.
 // Address arithmetic wraps, as the processor's does. Gives false for an
-// address relative to a segment base.
-bool MemoryAddress(const uint8_t* modrm, const Prefixes& prefixes, const DivideRegisters& registers,
+// address relative to a segment base, and for 32-bit code's 16-bit forms.
+bool MemoryAddress(const uint8_t* modrm, const Prefixes& prefixes, const DivideRegisters& registers, X86Code code,
                    uint64_t& address) {
+    if (code == X86Code::Bits32 && prefixes.addressSize32) return false;  // the prefix means 16 bits there
     const int mod = *modrm >> 6;
     const int rm = *modrm & 7;
     const uint8_t* at = modrm + 1;
@@ -42,7 +41,7 @@ bool MemoryAddress(const uint8_t* modrm, const Prefixes& prefixes, const DivideR
             address += registers.values[(sib & 7) | (RexBit(prefixes, 0) ? 8 : 0)];
         }
     } else if (mod == 0 && rm == RBP_ENCODING) {
-        ripRelative = true;
+        ripRelative = code == X86Code::Bits64;
         wideDisplacement = true;
     } else {
         address += registers.values[rm | (RexBit(prefixes, 0) ? 8 : 0)];
@@ -57,7 +56,7 @@ bool MemoryAddress(const uint8_t* modrm, const Prefixes& prefixes, const DivideR
     }
     // DIV and IDIV carry no immediate, so the next instruction starts here.
     if (ripRelative) address += reinterpret_cast<uintptr_t>(at);
-    if (prefixes.addressSize32) address &= 0xFFFFFFFFu;
+    if (prefixes.addressSize32 || code == X86Code::Bits32) address &= 0xFFFFFFFFu;
     return !prefixes.segmentBase;
 }
 
@@ -71,9 +70,9 @@ __attribute__((no_sanitize("address"))) bool OperandIsNonzero(const uint8_t* ope
 
 }  // namespace
 
-bool DivisorIsNonzero(const uint8_t* instruction, const DivideRegisters& registers) {
+bool DivisorIsNonzero(const uint8_t* instruction, const DivideRegisters& registers, X86Code code) {
     Prefixes prefixes;
-    const uint8_t* opcode = ReadPrefixes(instruction, prefixes);
+    const uint8_t* opcode = ReadPrefixes(instruction, prefixes, code);
     if (*opcode != 0xF6 && *opcode != 0xF7) return false;
     const uint8_t* modrm = opcode + 1;
     const int operation = *modrm >> 3 & 7;
@@ -85,7 +84,7 @@ bool DivisorIsNonzero(const uint8_t* instruction, const DivideRegisters& registe
         return RegisterOperand(encoding, size, prefixes, registers) != 0;
     }
     uint64_t address = 0;
-    if (!MemoryAddress(modrm, prefixes, registers, address)) return false;
+    if (!MemoryAddress(modrm, prefixes, registers, code, address)) return false;
     return OperandIsNonzero(reinterpret_cast<const uint8_t*>(address), size);
 }
 
