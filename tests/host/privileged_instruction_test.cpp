@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/processor.h"
+#include "host/x86/privileged_instruction.h"
 
 namespace korvane::test {
 namespace {
@@ -56,10 +56,33 @@ TEST_P(PrivilegedInstruction, IsToldFromOtherInstructions) {
     const InstructionCase& c = GetParam();
     std::vector<uint8_t> code = c.code;
     code.resize(16, 0x90);  // the instruction stream goes on after it
-    EXPECT_EQ(IsPrivilegedInstruction(code.data()), c.privileged);
+    EXPECT_EQ(IsPrivilegedX86Instruction(code.data(), X86Code::Bits64), c.privileged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decode, PrivilegedInstruction, ::testing::ValuesIn(INSTRUCTION_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// In 32-bit code the bytes 40..4F are INC and DEC: an instruction of their
+// own, not a prefix of the next one.
+const InstructionCase CODE32_CASES[] = {
+    {"Hlt", {0xF4}, true},
+    {"InThroughDxAfterSegmentPrefix", {0x3E, 0xEC}, true},
+    {"MovToCr3", {0x0F, 0x22, 0xD8}, true},
+    {"DecBeforeHlt", {0x48, 0xF4}, false},
+    {"IncBeforeCli", {0x40, 0xFA}, false},
+    {"Rdtsc", {0x0F, 0x31}, false},
+};
+
+class PrivilegedInstruction32 : public ::testing::TestWithParam<InstructionCase> {};
+
+TEST_P(PrivilegedInstruction32, IsToldIn32BitCode) {
+    const InstructionCase& c = GetParam();
+    std::vector<uint8_t> code = c.code;
+    code.resize(16, 0x90);
+    EXPECT_EQ(IsPrivilegedX86Instruction(code.data(), X86Code::Bits32), c.privileged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decode, PrivilegedInstruction32, ::testing::ValuesIn(CODE32_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

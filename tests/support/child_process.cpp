@@ -135,7 +135,8 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
             dup2(devNull, 0);
         }
         if (options.fileSizeLimit.has_value()) {
-            const rlimit limit = {*options.fileSizeLimit, *options.fileSizeLimit};
+            const auto bytes = static_cast<rlim_t>(*options.fileSizeLimit);  // the tests' limits fit 32 bits
+            const rlimit limit = {bytes, bytes};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
         if (outWrite >= 0) {
