@@ -16,8 +16,11 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev clang libclang-rt-
   slurm-wlm munge parallel rsync openssh-server openssh-client
   # Windows builds (MinGW-w64) and their tests under Wine.
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
-  # The 64-bit ARM build and its tests under user-mode emulation.
-  g++-aarch64-linux-gnu libc6-dev-arm64-cross binutils-aarch64-linux-gnu qemu-user-static)
+  # The cross builds for Linux (64-bit ARM, 32-bit x86, 64-bit RISC-V) and
+  # their tests under user-mode emulation.
+  g++-aarch64-linux-gnu libc6-dev-arm64-cross binutils-aarch64-linux-gnu
+  g++-i686-linux-gnu libc6-dev-i386-cross binutils-i686-linux-gnu
+  g++-riscv64-linux-gnu libc6-dev-riscv64-cross binutils-riscv64-linux-gnu qemu-user-static)
 bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind python3)
 
 case "$purpose" in

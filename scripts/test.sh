@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Windows builds (their host tests under
 # Wine), the optimised build, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the 64-bit ARM build under emulation, then a
+# UndefinedBehaviorSanitizer, the Linux builds for 64-bit ARM, 32-bit x86
+# and 64-bit RISC-V under emulation and their parity with this one, then a
 # short run of each fuzz target. Each build is one CMake workflow
 # (configure, build, test).
 set -euo pipefail
@@ -30,7 +31,13 @@ done
 # take, built on this one and run through the token tests.
 cmake --workflow --preset portable-tokens
 
-# The 64-bit ARM build, every test under QEMU's user-mode emulator.
-cmake --workflow --preset linux-arm64
+# The cross builds for Linux, every test under QEMU's user-mode emulator,
+# then each against the x86-64 build on the same generated inputs.
+for preset in linux-arm64 linux-x86 linux-riscv64; do
+  cmake --workflow --preset "$preset"
+done
+for preset in linux-arm64 linux-x86 linux-riscv64; do
+  bash scripts/cross-parity.sh "$preset" 300
+done
 
 bash scripts/fuzz.sh --brief
