@@ -3,7 +3,7 @@
 // A system folder (linux/ with its tier unix/, win32/) makes the system's
 // calls: it catches a fault and holds the system's record of the fault's
 // registers (fault_record.h). A processor folder (x86_64/, x86_32/, with what
-// both x86 kinds share in x86/, arm64/) knows the registers: it reads and
+// both x86 kinds share in x86/, arm64/, riscv64/) knows the registers: it reads and
 // changes that record, decodes the faulting instruction and clears the
 // floating-point control words. The build's line of host/platforms.txt names
 // one folder of each kind. A processor folder implements the decoders below
