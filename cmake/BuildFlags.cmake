@@ -9,6 +9,12 @@ if(KORVANE_SYSTEM STREQUAL "linux" AND NOT KORVANE_SANITIZE AND NOT KORVANE_FUZZ
   add_link_options(-Wl,-z,relro -Wl,-z,now)
 endif()
 
+# A 32-bit Linux program opens, sizes and writes files past 2 GiB as the
+# 64-bit ones do: file offsets of 64 bits everywhere, tests included.
+if(KORVANE_SYSTEM STREQUAL "linux" AND KORVANE_POINTER_BYTES EQUAL 4)
+  add_compile_definitions(_FILE_OFFSET_BITS=64)
+endif()
+
 # The line tables name solver/run_solver.cpp, not this machine's directory:
 # source files lose the source directory, and the compilation directory (the
 # target's folder in the build tree) becomes empty, so that addr2line, which
