@@ -127,6 +127,7 @@ void HostCatchFaults(FaultFilterRoutine filter, void (*resume)(), const ResumeSt
     resumeRoutine = resume;
     resumeStack = stack;
     resumedFaults = 0;  // a new resume stack is taken from its top
+    AnnounceResumeStack(stack);
 
     stack_t alternate;
     std::memset(&alternate, 0, sizeof alternate);

@@ -2,8 +2,9 @@
 // set in the child before the program starts. From its first instruction
 // the program must either run as it would without the limit or stop with
 // its report: here it runs, and a stop gives the very report, byte for
-// byte, that it gives without the limit. The smallest limit is about the
-// least under which the system still starts a program at all.
+// byte, that it gives without the limit. The smallest limit is a little
+// above the least under which the system, and the sanitizer build's own
+// start-up before the program's, still start a program at all.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -21,7 +22,7 @@ const std::string INPUT = "4\n1 2 3 4\n";
 const std::string RESULT = "19\r\n";
 
 constexpr uint64_t KIB = 1024;
-const uint64_t STACK_LIMITS[] = {16 * KIB, 64 * KIB, 128 * KIB, 200 * KIB, 264 * KIB, 8192 * KIB};
+const uint64_t STACK_LIMITS[] = {32 * KIB, 64 * KIB, 128 * KIB, 200 * KIB, 264 * KIB, 8192 * KIB};
 
 class UnderStackLimit : public ::testing::TestWithParam<uint64_t> {};
 

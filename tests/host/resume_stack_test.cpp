@@ -44,6 +44,9 @@ int* volatile nowhere = nullptr;
 
 bool TakeEvery(FaultKind, const void*) { return true; }
 
+// A real fault, not one the sanitizers report first.
+__attribute__((noipa, no_sanitize("address", "undefined"))) void WriteThroughNull(int value) { *nowhere = value; }
+
 void RecordWhereItRuns() {
     volatile uint8_t here = 0;
     framesSeen[resumes++] = reinterpret_cast<uintptr_t>(&here);
@@ -54,7 +57,7 @@ TEST(ResumeSlices, EachTakenFaultRunsInItsSlice) {
     resumes = 0;
     HostCatchFaults(TakeEvery, RecordWhereItRuns, {resumeArea, SLICE_SIZE, SLICE_COUNT});
     for (int k = 0; k < FAULTS; ++k) {
-        if (__builtin_setjmp(jumpBack) == 0) *nowhere = k;
+        if (__builtin_setjmp(jumpBack) == 0) WriteThroughNull(k);
     }
     HostReleaseFaults();
     ASSERT_EQ(resumes, FAULTS);
