@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/runtime/file_channel.h"
+#include "tests/runtime/frame_slots.h"
 
 namespace korvane::test {
 namespace {
@@ -20,11 +21,6 @@ constexpr int STRADDLING_LINK = -4;  // a record that begins below the top and r
 
 struct RecordPlan {
     int link;
-    uintptr_t returnAddress;
-};
-
-struct alignas(16) FrameSlot {
-    uintptr_t link;
     uintptr_t returnAddress;
 };
 
@@ -75,10 +71,10 @@ protected:
         auto addressOf = [&](int link) -> uintptr_t {
             switch (link) {
                 case NULL_LINK: return 0;
-                case MISALIGNED_LINK: return base + sizeof(FrameSlot) + 4;
-                case OUTSIDE_LINK: return top + 64;
-                case STRADDLING_LINK: return top - sizeof(uintptr_t);
-                default: return base + static_cast<uintptr_t>(link) * sizeof(FrameSlot);
+                case MISALIGNED_LINK: return FramePointerOf(base + sizeof(FrameSlot) + 4);
+                case OUTSIDE_LINK: return FramePointerOf(top + 64);
+                case STRADDLING_LINK: return FramePointerOf(top - sizeof(uintptr_t));
+                default: return FramePointerOf(base + static_cast<uintptr_t>(link) * sizeof(FrameSlot));
             }
         };
         for (size_t i = 0; i < walkCase.records.size(); ++i) {
@@ -127,14 +123,14 @@ TEST_F(FileChannelTest, UnreadableRecordEndsTheWalk) {
     void* mapping = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapping, MAP_FAILED);
     const auto base = reinterpret_cast<uintptr_t>(mapping);
-    *reinterpret_cast<FrameSlot*>(base) = {base + page, 0x2000};
+    *reinterpret_cast<FrameSlot*>(base) = {FramePointerOf(base + page), 0x2000};
     ASSERT_EQ(mprotect(reinterpret_cast<void*>(base + page), page, PROT_NONE), 0);
     processLayout.stackLow = base;
     processLayout.stackHigh = base + 2 * page;
 
     HostCatchFaults(DeclineEveryFault, nullptr, {nullptr, 0, 0});
-    WalkCallers(channel, nullptr, reinterpret_cast<const void*>(base + page));
-    WalkCallers(channel, nullptr, reinterpret_cast<const void*>(base));
+    WalkCallers(channel, nullptr, reinterpret_cast<const void*>(FramePointerOf(base + page)));
+    WalkCallers(channel, nullptr, reinterpret_cast<const void*>(FramePointerOf(base)));
     HostReleaseFaults();
     WriteLineEnd(channel);
     munmap(mapping, 2 * page);

@@ -5,16 +5,19 @@
 #include <string>
 
 #include "tests/runtime/file_channel.h"
+#include "tests/runtime/frame_slots.h"
 
 namespace korvane::test {
 namespace {
 
 const void* Address(uintptr_t value) { return reinterpret_cast<const void*>(value); }
 
+// 64-bit values, cut to the pointer's width: a 32-bit build sees their low
+// halves, which tell the same.
 struct AddressCase {
     const char* name;
-    uintptr_t bias;
-    uintptr_t address;
+    uint64_t bias;
+    uint64_t address;
     const char* text;
 };
 
@@ -30,18 +33,12 @@ const AddressCase ADDRESS_CASES[] = {
 class CodeAddressText : public FileChannelTest, public ::testing::WithParamInterface<AddressCase> {};
 
 TEST_P(CodeAddressText, IsThreeBytesAndEightDigits) {
-    processLayout.codeAddressBias = GetParam().bias;
-    EXPECT_EQ(FormatCodeAddress(Address(GetParam().address)).View(), GetParam().text);
+    processLayout.codeAddressBias = static_cast<uintptr_t>(GetParam().bias);
+    EXPECT_EQ(FormatCodeAddress(Address(static_cast<uintptr_t>(GetParam().address))).View(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, CodeAddressText, ::testing::ValuesIn(ADDRESS_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// One frame record whose link is null, as RunSolver's is.
-struct alignas(16) LastRecord {
-    uintptr_t link;
-    uintptr_t returnAddress;
-};
 
 struct ReportCase {
     const char* name;
@@ -62,12 +59,13 @@ const ReportCase REPORT_CASES[] = {
 class StopReport : public FileChannelTest, public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(StopReport, IsWrittenByteForByte) {
-    LastRecord record = {0, 0x1324};
+    // One frame record whose link is null, as RunSolver's is.
+    FrameSlot record = {0, 0x1324};
     processLayout.stackLow = reinterpret_cast<uintptr_t>(&record);
     processLayout.stackHigh = processLayout.stackLow + sizeof record;
     StopNumber = GetParam().number;
     StopAddress = Address(GetParam().location);
-    StopRecord = GetParam().withCaller ? &record : nullptr;
+    StopRecord = GetParam().withCaller ? reinterpret_cast<const void*>(FramePointerOf(processLayout.stackLow)) : nullptr;
     WriteStopReport(channel);
     EXPECT_EQ(Written(), GetParam().report);
     EXPECT_EQ(PendingIoCode, 0);
