@@ -31,9 +31,13 @@ done
 # take, built on this one and run through the token tests.
 cmake --workflow --preset portable-tokens
 
-# The cross builds for Linux, every test under QEMU's user-mode emulator,
-# then each against the x86-64 build on the same generated inputs.
-for preset in linux-arm64 linux-x86 linux-riscv64; do
+# The cross builds for Linux under QEMU's user-mode emulator: every test of
+# the 64-bit ARM build; of the 32-bit x86 and riscv64 builds the program's
+# contract (the end-to-end suites, the probe's faults and reports, the
+# host's decoders), whose whole suites are their workflows linux-x86 and
+# linux-riscv64. Then each against the x86-64 build on the same inputs.
+cmake --workflow --preset linux-arm64
+for preset in linux-x86-ci linux-riscv64-ci; do
   cmake --workflow --preset "$preset"
 done
 for preset in linux-arm64 linux-x86 linux-riscv64; do
