@@ -11,7 +11,7 @@ that korvane and both baselines write the expected korvane.out for each
 input and that the floors run; time all programs with interleaved runs
 (time_runs); count instructions with callgrind; run the micro benchmarks.
 Everything lands in the results directory (default BUILD_DIR/results):
-results.md (Markdown tables for the README), plot.svg, times.csv,
+results.md (every table in Markdown), plot.svg, times.csv,
 profile-*.txt (callgrind by function) and micro-*.txt.
 """
 
@@ -85,8 +85,8 @@ def ParseArguments():
     parser.add_argument("--no-micro", action="store_true")
     parser.add_argument("--quick", action="store_true", help="7 rounds, 1 warm-up, no callgrind, no micro")
     parser.add_argument("--keep-inputs", action="store_true", help="keep the generated inputs")
-    parser.add_argument("--update-readme", action="store_true",
-                        help="write the figures into README.md's Performance section and the plot to bench/plot.svg")
+    parser.add_argument("--update-docs", action="store_true",
+                        help="write the figures into docs/performance.md and the plot to bench/plot.svg")
     arguments = parser.parse_args()
     if arguments.quick:
         arguments.rounds = 7
@@ -230,6 +230,14 @@ def TopFunctions(profilePath, limit=12):
     return rows
 
 
+def LoadAverage():
+    return os.getloadavg()[0] if hasattr(os, "getloadavg") else float("nan")
+
+
+# The load average when the run began, before any program was timed.
+START_LOAD = LoadAverage()
+
+
 def MachineLine():
     model = "unknown CPU"
     try:
@@ -240,9 +248,8 @@ def MachineLine():
                     break
     except OSError:
         pass
-    load = os.getloadavg()[0] if hasattr(os, "getloadavg") else float("nan")
     return (f"{datetime.date.today().isoformat()}, {model}, {os.cpu_count()} cores, Linux {platform.release()}, "
-            f"load average {load:.2f} at the start")
+            f"load average {START_LOAD:.2f} at the start and {LoadAverage():.2f} at the end")
 
 
 def WriteMarkdown(inputs, programs, arguments, outDir, failures):
@@ -374,23 +381,52 @@ def WriteSvg(inputs, programs, outDir):
         file.write("\n".join(parts) + "\n")
 
 
-README_BEGIN = "<!-- bench figures: written by bench/run.py --update-readme -->"
-README_END = "<!-- end of bench figures -->"
+DOCS_BEGIN = "<!-- figures: written by bench/run.py --update-docs; edit the script, not these lines -->"
+DOCS_END = "<!-- end of figures -->"
+DOCS_HEAD = """# Performance
+
+How korvane's speed compares with what a user would write, measured by the benchmark script
+(`bash bench/run.sh`, which builds the `bench` preset and runs `bench/run.py`). The figures between the
+markers below are written by `bash bench/run.sh --update-docs`, with the date and the machine they were
+taken on; the notes after them are kept as they are. How korvane gets its speed is in
+[design.md](design.md).
+
+"""
 
 
-def WriteReadme(inputs, programs, arguments, outDir, readmePath, plotPath):
-    """Replaces the figures between the README's markers; copies the plot."""
+def Loaded(load):
+    """A load average at or above half the cores: the figures were taken on a shared machine."""
+    return load == load and load >= (os.cpu_count() or 1) / 2  # NaN (no load average) is never loaded
+
+
+def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath):
+    """Replaces the figures between docs/performance.md's markers (the file and the markers are made
+    when missing); copies the plot."""
     names = [name for name, _ in programs]
     if names[0] != "korvane":
-        print("run.py: no korvane, README left alone", file=sys.stderr)
+        print("run.py: no korvane, docs left alone", file=sys.stderr)
         return
     others = [name for name in ("typical", "hand-tuned", "read floor", "one-read floor") if name in names]
     sizes = sorted({entry["size"] for entry in inputs})
     main = [entry for entry in inputs if entry["size"] == sizes[-1]]
     noise = [entry["noise"][0] for entry in inputs]
+    load = max(START_LOAD, LoadAverage())
     lines = [f"Measured {MachineLine()}; {arguments.rounds} interleaved rounds; the interquartile range of "
              f"korvane's times was {min(noise):.0f}-{max(noise):.0f}% of their median. Ratios are medians of the "
-             "per-round ratios korvane / other (below 1: korvane is faster).", ""]
+             "per-round ratios korvane / other (below 1: korvane is faster)."]
+    if Loaded(load):
+        lines.append("")
+        lines.append(f"The machine was shared and loaded (a load average up to {load:.2f} on {os.cpu_count()} "
+                     "cores): the times are slower and noisier than on a quiet machine; the ratios of "
+                     "interleaved rounds and the instruction counts hold better.")
+    lines.append("")
+    lines.append("Programs: korvane; a typical solution (`std::ifstream` + `std::priority_queue`, "
+                 "`bench/baseline_typical.cpp`); the best hand-tuned one a user would write "
+                 "(`bench/baseline_tuned.cpp`: decimal input only and no channel rules, one read of the whole "
+                 "file, eight digits a step, a radix sort, the two-queue merge); a read floor that reads the "
+                 "file in 256-byte reads and parses nothing; a one-read floor that reads it in one call and "
+                 "parses nothing.")
+    lines.append("")
     header = ["N = " + str(sizes[-1]), "KiB"] + [f"{name} ms" for name in ["korvane"] + others]
     header += [f"korvane / {name}" for name in others] + ["Ir per input byte"]
     lines.append("| " + " | ".join(header) + " |")
@@ -418,18 +454,40 @@ def WriteReadme(inputs, programs, arguments, outDir, readmePath, plotPath):
     peaks = "".join(f", {name} {max(entry['memory'][names.index(name)] for entry in main) / 1024:.1f} MiB"
                     for name in ("typical", "hand-tuned") if name in names)
     lines.append(f"Peak memory at N = {sizes[-1]}: korvane {min(memory) / 1024:.1f}-{max(memory) / 1024:.1f} MiB{peaks}.")
-    with open(readmePath) as file:
-        text = file.read()
-    begin = text.find(README_BEGIN)
-    end = text.find(README_END)
+    lines.append("")
+    lines.append("![median wall times](../bench/plot.svg)")
+    if "hand-tuned" in names and all(entry.get("ir") for entry in inputs):
+        tuned = names.index("hand-tuned")
+        kinds = sorted({entry["kind"] for entry in inputs}, key=KINDS.index)
+        lines.append("")
+        lines.append("Instructions for the whole process (callgrind; the same whatever the machine's load), "
+                     "korvane / the hand-tuned solution:")
+        lines.append("")
+        lines.append("| kind | " + " | ".join(f"N = {size}" for size in sizes) + " |")
+        lines.append("|---|" + "|".join(["---:"] * len(sizes)) + "|")
+        ratios = {size: [] for size in sizes}
+        for kind in kinds:
+            row = [kind]
+            for size in sizes:
+                entry = next((e for e in inputs if e["kind"] == kind and e["size"] == size), None)
+                ratio = entry["ir"][0] / entry["ir"][tuned] if entry and entry["ir"][0] and entry["ir"][tuned] else None
+                if ratio:
+                    ratios[size].append(ratio)
+                row.append(Format(ratio))
+            lines.append("| " + " | ".join(row) + " |")
+        lines.append("| **geometric mean** | " +
+                     " | ".join("**" + Format(GeometricMean(ratios[size])) + "**" for size in sizes) + " |")
+    text = open(docsPath).read() if os.path.exists(docsPath) else DOCS_HEAD + DOCS_BEGIN + "\n" + DOCS_END + "\n"
+    begin = text.find(DOCS_BEGIN)
+    end = text.find(DOCS_END)
     if begin < 0 or end < begin:
-        print(f"run.py: no figure markers in {readmePath}; README left alone", file=sys.stderr)
+        print(f"run.py: no figure markers in {docsPath}; left alone", file=sys.stderr)
         return
-    text = text[:begin + len(README_BEGIN)] + "\n" + "\n".join(lines) + "\n" + text[end:]
-    with open(readmePath, "w") as file:
+    text = text[:begin + len(DOCS_BEGIN)] + "\n" + "\n".join(lines) + "\n" + text[end:]
+    with open(docsPath, "w") as file:
         file.write(text)
     shutil.copyfile(os.path.join(outDir, "plot.svg"), plotPath)
-    print(f"figures written into {readmePath} and {plotPath}")
+    print(f"figures written into {docsPath} and {plotPath}")
 
 
 def RunMicro(buildDir, outDir):
@@ -477,10 +535,10 @@ def main():
         text = WriteMarkdown(inputs, programs, arguments, outDir, failures)
         print()
         print(text)
-        if arguments.update_readme:
+        if arguments.update_docs:
             root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-            WriteReadme(inputs, programs, arguments, outDir, os.path.join(root, "README.md"),
-                        os.path.join(root, "bench", "plot.svg"))
+            WriteDocs(inputs, programs, arguments, outDir, os.path.join(root, "docs", "performance.md"),
+                      os.path.join(root, "bench", "plot.svg"))
         if not arguments.no_micro:
             RunMicro(buildDir, outDir)
         print(f"results in {outDir}")

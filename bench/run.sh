@@ -7,11 +7,11 @@
 #   bash bench/run.sh                 # full run: 31 interleaved rounds, callgrind, micro benchmarks
 #   bash bench/run.sh --quick         # 7 rounds, no callgrind, no micro benchmarks
 #   bash bench/run.sh --help          # the driver's options (--rounds, --sizes, --kinds, ...)
-#   bash bench/run.sh --update-readme # also writes the figures into README.md and bench/plot.svg
+#   bash bench/run.sh --update-docs   # also writes the figures into docs/performance.md and bench/plot.svg
 #
 # Configures the "bench" preset (Release, build/bench), builds with -j2, then
-# runs bench/run.py. Results: build/bench/results/ (results.md holds the
-# Markdown tables for the README, plot.svg the plot). Not part of the tests.
+# runs bench/run.py. Results: build/bench/results/ (results.md holds every
+# table, plot.svg the plot). Not part of the tests.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"

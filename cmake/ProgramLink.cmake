@@ -2,7 +2,7 @@
 # A static position-independent executable needs no dynamic loader, which
 # was most of a small run's instructions and system calls; it still loads at
 # a random address, and stop reports give offsets from its load bias
-# (host/unix/memory_layout.cpp). Sanitizer and fuzz builds link the usual
+# (host/linux/memory_layout.cpp). Sanitizer and fuzz builds link the usual
 # way: their run-time libraries need the loader. The objects are
 # position-independent as the toolchain builds them by default; the check
 # below fails, and the usual link stays, where a static PIE cannot be made.

@@ -1,9 +1,9 @@
 // The host seam: the few operating-system services the program uses, in the
 // terms the channel layer and the run-time frame expect. Failures come back
 // as Windows error numbers of the same meaning, so that the result codes and
-// exit statuses read the same on every host. One implementation per host
-// lives in its own folder (posix/, win32/), with the processor's part in a
-// folder of its own (processor.h).
+// exit statuses read the same on every host. One implementation per system
+// lives in its own folder (linux/ with the Unix-like tier unix/, win32/),
+// with the processor's part in a folder of its own (processor.h).
 #pragma once
 
 #include <cstdint>
@@ -98,8 +98,10 @@ struct ResumeStack {
     uint32_t sliceCount;
 };
 
-// From now on every fault goes to filter; ReleaseFaults restores what was
-// there before. Faults are handled on a stack of their own.
+// From now on the program's faults go to filter; HostReleaseFaults restores
+// what was there before. A taken fault's stop runs on the resume stack; on a
+// Unix-like host the handler itself runs on a signal stack of its own too,
+// while Windows runs its handlers on the stack that faulted.
 void HostCatchFaults(FaultFilterRoutine filter, void (*resume)(), const ResumeStack& stack);
 void HostReleaseFaults();
 

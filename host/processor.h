@@ -1,17 +1,20 @@
 // The seam between a system folder and a processor folder of the host.
 //
-// A system folder (posix/, win32/) makes the system's calls: it catches a
-// fault and holds the system's record of the fault's registers. A processor
-// folder (x86_64/, x86_32/, with what both x86 kinds share in x86/, arm64/) knows the
-// registers: it reads and changes that record, decodes the faulting
-// instruction and clears the floating-point control words. CMake picks one
-// folder of each kind (host/CMakeLists.txt lists the pairs). A processor
-// folder implements what is declared here once, and what touches the record
-// in one file per system it runs on (registers_<system>.cpp), with the
-// entry call of host/entry_call.h for each system (entry_call_<system>.h)
-// and, where the system's unwinder finds the callers (64-bit Windows), the
-// walk of host.h's HostVisitCallers. A new processor is a new folder of that
-// shape and one line in host/CMakeLists.txt.
+// A system folder (linux/ with its tier unix/, win32/) makes the system's
+// calls: it catches a fault and holds the system's record of the fault's
+// registers (fault_record.h). A processor folder (x86_64/, x86_32/, with what
+// both x86 kinds share in x86/, arm64/) knows the registers: it reads and
+// changes that record, decodes the faulting instruction and clears the
+// floating-point control words. The build's line of host/platforms.txt names
+// one folder of each kind. A processor folder implements the decoders below
+// once, what touches the record in one file per system it runs on
+// (registers_<system>.cpp), its frame record (frame_record.h), the entry call
+// of host/entry_call.h per calling convention (entry_call_<abi>.h) and,
+// where the system's unwinder finds the callers (64-bit Windows), the walk
+// of host.h's HostVisitCallers. Only what the system folders it runs with
+// call need be defined (the comments below say which systems call each); a
+// new processor is a new folder of that shape and a line in
+// host/platforms.txt.
 #pragma once
 
 #include <cstdint>

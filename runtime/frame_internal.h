@@ -40,7 +40,6 @@ bool FaultFilter(FaultKind kind, const void* instruction);
 [[noreturn]] void ResumeAfterFault();
 
 // The run-time frame's process-wide values.
-extern bool ConsoleProgram;
 extern uint32_t ExitStatus;
 extern uint16_t StopNumber;
 extern const void* StopAddress;  // non-null exactly when a stop is recorded

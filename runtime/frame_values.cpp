@@ -3,7 +3,6 @@
 
 namespace korvane {
 
-bool ConsoleProgram = false;
 uint32_t ExitStatus = 0;
 uint16_t StopNumber = 0;
 const void* StopAddress = nullptr;

@@ -24,13 +24,11 @@ void InitRuntime() {
     StandardInputHandle = HostStandardHandle(0);
     StandardOutputHandle = HostStandardHandle(1);
     StandardErrorHandle = HostStandardHandle(2);
-    if (ConsoleProgram) {
-        BindStandardChannel(standardInput, ChannelMode::Reading, StandardInputHandle);
-        BindStandardChannel(standardOutput, ChannelMode::Writing, StandardOutputHandle);
-        BindStandardChannel(standardError, ChannelMode::Writing, StandardErrorHandle);
-        BindStandardChannel(frameOutput, ChannelMode::Writing, StandardOutputHandle);
-        BindStandardChannel(frameError, ChannelMode::Writing, StandardErrorHandle);
-    }
+    BindStandardChannel(standardInput, ChannelMode::Reading, StandardInputHandle);
+    BindStandardChannel(standardOutput, ChannelMode::Writing, StandardOutputHandle);
+    BindStandardChannel(standardError, ChannelMode::Writing, StandardErrorHandle);
+    BindStandardChannel(frameOutput, ChannelMode::Writing, StandardOutputHandle);
+    BindStandardChannel(frameError, ChannelMode::Writing, StandardErrorHandle);
 }
 
 }  // namespace korvane

@@ -29,9 +29,10 @@ void StopRunAtCaller(uint16_t number);
 // Report if a stop was recorded, write out the standard channels, exit.
 [[noreturn]] void EndRun();
 
-// The five standard channels belong to the run-time frame's contract with
-// any program it runs, even where this program never writes them: they are
-// bound at start-up and written out at the end of every run.
+// The standard channels belong to the run-time frame's contract with any
+// program it runs, even where this program never writes them: they, and the
+// frame's own two of frame_internal.h, are bound at start-up and written out
+// at the end of every run.
 extern TextChannel standardInput;
 extern TextChannel standardOutput;
 extern TextChannel standardError;

@@ -14,9 +14,7 @@ namespace korvane {
 // Nothing turns either; they stay named so that each rule reads as a choice.
 inline constexpr bool CTRL_Z_ENDS_INPUT = true;
 inline constexpr uint8_t CTRL_Z = 26;
-// Lf and Cr are never chosen: the line end a bound channel takes, by name.
-enum class LineEndStyle : uint8_t { Lf = 0, CrLf = 1, Cr = 2 };
-inline constexpr LineEndStyle DEFAULT_LINE_END_STYLE = LineEndStyle::CrLf;
+inline constexpr LineEndSequence LINE_END = {2, {'\r', '\n', 0}};
 
 bool IsStandardHandle(OsHandle handle);
 

@@ -85,7 +85,9 @@ void FlushChannel(TextChannel& channel);
 void SetHandleRoutines(TextChannel& channel);
 bool IsCharacterDevice(OsHandle handle);
 
-// Integer tokens.
+// Integer tokens. A width right-aligns what is written in blanks: korvane
+// writes with 0 only, and the width stays as part of the writers' contract,
+// which the channel tests hold.
 void ReadInt32Token(TextChannel& channel, int32_t& destination);
 void ReadInt64Token(TextChannel& channel, int64_t& destination);
 void WriteInt64(int32_t width, TextChannel& channel, int64_t value);

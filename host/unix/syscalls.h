@@ -1,9 +1,9 @@
 // The file, descriptor and memory calls of a Unix-like host go through this
 // table, so that a test can replace one entry to fail a chosen call with a
 // chosen errno or to count calls. The entries follow the system calls' own
-// contracts. The signal calls (sigaction, sigaltstack, signal), the limits'
-// getrlimit and _exit are made directly: none of them fails on a path that
-// a test must reach.
+// contracts. The signal calls (sigaction, sigaltstack, signal, raise), the
+// limits' getrlimit, getauxval and _exit are made directly: none of them fails
+// on a path that a test must reach.
 #pragma once
 
 #include <sys/stat.h>

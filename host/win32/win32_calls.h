@@ -1,8 +1,10 @@
-// Every system call of the Windows host goes through this table, so that a
+// The kernel32 calls of the Windows host go through this table, so that a
 // test can replace one entry to fail a chosen call with a chosen error or to
 // count calls. The entries follow the kernel32 calls' own contracts; a
 // replacement that fails sets the error with SetLastError as the real call
-// would.
+// would. Two kinds stay outside it: RtlCaptureContext in HostRunGuarded
+// (faults.cpp says why), and the 64-bit unwinder's calls, which have a table
+// of their own (host/x86_64/unwind_calls_win32.h).
 #pragma once
 
 #include <windows.h>

@@ -3,11 +3,13 @@
 # architecture, description and computed dependencies; the same files
 # as `cmake --install`, under /usr, with the program stripped; the debug
 # package beside it with the program's line tables under its build ID; and,
-# installed with dpkg, a korvane that runs an example and a symbolizer that
-# finds the line tables in the debug package. Both are removed at the end.
+# run from the packages' files unpacked into a scratch root, a korvane that
+# runs an example and a symbolizer that finds the line tables in the debug
+# package. Nothing is installed on this machine: dpkg's database and lock
+# are never touched.
 source "$(dirname "$0")/check.sh"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" >/dev/null || Failed "$tool is missing: bash scripts/deps.sh installs it"
+  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is missing: bash scripts/deps.sh installs it" >&2; exit 77; }
 done
 
 cpack --config "$KORVANE_BUILD/CPackConfig.cmake" -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
@@ -63,16 +65,17 @@ dpkg-deb -x "$ddeb" "$root"
 readelf -S -W "$root/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" | grep ' \.debug_line ' >/dev/null ||
   Failed "no line tables in the debug file"
 
-# Installed for real: the stripped korvane runs, and its symbolizer reads the
-# line tables from /usr/lib/debug. Removed again whatever happened.
-if dpkg-query -W -f='${Status}' korvane 2>/dev/null | grep "install ok installed" >/dev/null; then
-  Failed "korvane is installed on this machine already; the test would replace it"
-  Finish
+# As installed, from the scratch root. The symbolizer looks for line tables
+# under /usr/lib/debug, so the debug package's tree is shown there in a
+# mount namespace of the test's own, which ends with it.
+[[ $failures -eq 0 ]] || Finish
+if [[ ! -d /usr/lib/debug ]] || ! unshare --mount --propagation private true 2>/dev/null; then
+  echo "SKIPPED: the unpacked programs were not run: no /usr/lib/debug or no mount namespace (unshare --mount)" >&2
+  exit 77
 fi
-trap 'dpkg -r korvane-dbgsym korvane >/dev/null 2>&1; rm -rf "$scratch"' EXIT
-dpkg -i "$deb" "$ddeb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; Failed "dpkg -i"; Finish; }
-ExpectWorkingPrograms /usr/bin
-dpkg -r korvane-dbgsym korvane >"$scratch/dpkg.log" 2>&1 || Failed "dpkg -r: $(cat "$scratch/dpkg.log")"
-[[ ! -e /usr/bin/korvane && ! -e "/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" ]] ||
-  Failed "files left after dpkg -r"
+unshare --mount --propagation private bash -c '
+  mount --bind "$1/usr/lib/debug" /usr/lib/debug || exit 1
+  source "$KORVANE_SOURCE/tests/install/check.sh"
+  ExpectWorkingPrograms "$1/usr/bin"
+  Finish' bash "$root" || Failed "the unpacked programs"
 Finish
