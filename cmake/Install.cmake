@@ -14,23 +14,9 @@ if(NOT KORVANE_SYSTEM STREQUAL "linux")
 endif()
 
 # The symbolizer also lies beside the built program, so that both trees work
-# the same way. Its list of fault numbers comes from the run-time frame's one
-# table, read here.
-set(faultTable ${PROJECT_SOURCE_DIR}/runtime/run_errors.h)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${faultTable})
-file(STRINGS ${faultTable} faultEntries REGEX "^ *\\{FaultKind::[A-Za-z]+, [0-9]+\\},$")
-set(faultNumbers "")
-foreach(entry IN LISTS faultEntries)
-  string(REGEX REPLACE "^.*, ([0-9]+)},$" "\\1" number "${entry}")
-  list(APPEND faultNumbers ${number})
-endforeach()
-list(REMOVE_DUPLICATES faultNumbers)
-list(SORT faultNumbers COMPARE NATURAL)
-list(LENGTH faultNumbers faultNumberCount)
-if(faultNumberCount LESS 2)
-  message(FATAL_ERROR "runtime/run_errors.h: no table of fault numbers in the form {FaultKind::Name, number},")
-endif()
-list(JOIN faultNumbers " " KORVANE_FAULT_NUMBERS)
+# the same way. It carries the report's facts (cmake/ReportFacts.cmake), so
+# that a copy of it alone still reads this build's reports.
+file(READ ${KORVANE_REPORT_FACTS_JSON} KORVANE_REPORT_FACTS)
 configure_file(tools/korvane-symbolize.in ${PROJECT_BINARY_DIR}/korvane-symbolize @ONLY)
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
@@ -85,7 +71,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${debianDir}/pre-build.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${debianDir}/post-build.cmake)
-# korvane-symbolize runs addr2line, readelf and nm.
+# korvane-symbolize is a Python 3 script that runs addr2line, objdump and nm.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS binutils)
 # `make package_source`: the sources without build trees or version control.
 set(CPACK_SOURCE_GENERATOR TGZ)

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 purpose=${1:-test}
-run_packages=(g++ cmake make binutils)
+run_packages=(g++ cmake make binutils python3)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev clang libclang-rt-14-dev
   # Installing and packaging: the manual page checks, `man`, and `cpack -G DEB` (dpkg-shlibdeps).
   groff-base mandoc man-db dpkg-dev file lintian
@@ -21,7 +21,7 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev clang libclang-rt-
   g++-aarch64-linux-gnu libc6-dev-arm64-cross binutils-aarch64-linux-gnu
   g++-i686-linux-gnu libc6-dev-i386-cross binutils-i686-linux-gnu
   g++-riscv64-linux-gnu libc6-dev-riscv64-cross binutils-riscv64-linux-gnu qemu-user-static)
-bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind python3)
+bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind)
 
 case "$purpose" in
   run) packages=("${run_packages[@]}") ;;
