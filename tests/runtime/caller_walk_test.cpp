@@ -15,7 +15,7 @@ namespace {
 
 // Link values beyond the record indices.
 constexpr int NULL_LINK = -1;
-constexpr int MISALIGNED_LINK = -2;  // halfway into the next record
+constexpr int MISALIGNED_LINK = -2;  // halfway into the next record's first word
 constexpr int OUTSIDE_LINK = -3;     // past the top of the stack
 constexpr int STRADDLING_LINK = -4;  // a record that begins below the top and reaches past it
 
@@ -71,7 +71,7 @@ protected:
         auto addressOf = [&](int link) -> uintptr_t {
             switch (link) {
                 case NULL_LINK: return 0;
-                case MISALIGNED_LINK: return FramePointerOf(base + sizeof(FrameSlot) + 4);
+                case MISALIGNED_LINK: return FramePointerOf(base + sizeof(FrameSlot) + sizeof(uintptr_t) / 2);
                 case OUTSIDE_LINK: return FramePointerOf(top + 64);
                 case STRADDLING_LINK: return FramePointerOf(top - sizeof(uintptr_t));
                 default: return FramePointerOf(base + static_cast<uintptr_t>(link) * sizeof(FrameSlot));
