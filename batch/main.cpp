@@ -1,6 +1,7 @@
 // korvane-batch: runs korvane in many input directories, safely over
 // directories that others filled, and tells what came of each.
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -38,7 +39,8 @@ void TidyDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) < 0) open("/dev/null", O_RDWR);
     }
-    for (int fd = 3; fd < 1024; ++fd) {
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    for (int fd = 3; fd < 1024; ++fd) {  // kernels before 5.11
         const int flags = fcntl(fd, F_GETFD);
         if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
     }
