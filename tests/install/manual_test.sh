@@ -65,5 +65,5 @@ while IFS= read -r line; do
   grep -q -F -x -e "$line" < <(sed 's/^ *//; s/ *$//' <<<"$text") || Failed "many inputs: [$line] is not in the page"
   commands=$((commands + 1))
 done < <(sed -n '/^<!-- tests\/install\/many_inputs_test.sh/,/^```$/p' "$readme" | sed '1,2d;$d')
-ExpectEq "many-inputs lines" 4 "$commands"
+ExpectEq "many-inputs lines" 2 "$commands"
 Finish
