@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
     }
     if (options.summarize) return Summarize(options.operands);
     TidyDescriptors();
+    // An ignored SIGCHLD, inherited from our caller, would reap the runs
+    // before their status is seen.
+    signal(SIGCHLD, SIG_DFL);
 
     std::vector<std::string> directories = std::move(options.operands);
     if (!options.from.empty()) {
