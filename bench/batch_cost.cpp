@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
 
     std::printf("%d directories of 20 values, %d rounds, medians in ms per input\n", count, rounds);
     std::printf("jobs  bare loop  korvane-batch  ratio\n");
+    std::fflush(stdout);
     for (const int jobs : {1, 2}) {
         std::vector<double> bare;
         std::vector<double> batched;
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
         const double barePerInput = Median(bare) * 1000.0 / count;
         const double batchPerInput = Median(batched) * 1000.0 / count;
         std::printf("%4d  %9.3f  %13.3f  %5.2f\n", jobs, barePerInput, batchPerInput, batchPerInput / barePerInput);
+        std::fflush(stdout);
     }
     std::filesystem::remove_all(root);
     return 0;
