@@ -36,6 +36,12 @@ int CloseAndRefuse(int fd, Outcome& outcome, const char* status, std::string rea
     return Refuse(outcome, status, std::move(reason));
 }
 
+// A name no earlier batch left: this process's number and a count.
+std::string TemporaryName() {
+    static unsigned sequence = 0;
+    return ".korvane-batch." + std::to_string(getpid()) + "." + std::to_string(sequence++);
+}
+
 }  // namespace
 
 int OpenDirectory(const std::string& path, bool followLinks, Outcome& outcome) {
@@ -80,20 +86,35 @@ int OpenDirectory(const std::string& path, bool followLinks, Outcome& outcome) {
     return current;
 }
 
-bool ClearResults(int directory, Outcome& outcome) {
+bool ClearResults(int directory, Outcome& outcome, std::vector<std::string>& aside) {
     for (const char* name : RESULT_NAMES) {
-        if (unlinkat(directory, name, 0) == 0 || errno == ENOENT) continue;
-        const int error = errno;
         struct stat status;
-        if ((error == EISDIR || error == EPERM) && fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISDIR(status.st_mode)) {
-            Refuse(outcome, "refused", std::string(name) + " is a directory: the results cannot take its place");
-        } else {
-            Refuse(outcome, "refused", std::string("cannot remove the earlier ") + name + ": " + std::strerror(error));
+        if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) < 0) {
+            if (errno == ENOENT) continue;
+            Refuse(outcome, "refused", std::string("cannot remove the earlier ") + name + ": " + std::strerror(errno));
+            return false;
         }
-        return false;
+        if (S_ISDIR(status.st_mode)) {
+            Refuse(outcome, "refused", std::string(name) + " is a directory: the results cannot take its place");
+            return false;
+        }
+        int error = EEXIST;
+        for (int attempt = 0; attempt < CREATE_ATTEMPTS && error == EEXIST; ++attempt) {
+            const std::string temporary = TemporaryName();
+            error = renameat2(directory, name, directory, temporary.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+            if (error == 0) aside.push_back(temporary);
+        }
+        if (error != 0 && error != ENOENT) {
+            Refuse(outcome, "refused", std::string("cannot remove the earlier ") + name + ": " + std::strerror(error));
+            return false;
+        }
     }
     return true;
+}
+
+void DiscardAside(int directory, std::vector<std::string>& aside) {
+    for (const std::string& name : aside) unlinkat(directory, name.c_str(), 0);
+    aside.clear();
 }
 
 int OpenInput(int directory, bool followLinks, Outcome& outcome) {
@@ -122,14 +143,14 @@ int OpenInput(int directory, bool followLinks, Outcome& outcome) {
 }
 
 int PlaceFile(int directory, const char* name, const char* bytes, size_t size) {
-    char temporary[64];
+    std::string temporaryName;
     int fd = -1;
-    static unsigned sequence = 0;
     for (int attempt = 0; attempt < CREATE_ATTEMPTS && fd < 0; ++attempt) {
-        std::snprintf(temporary, sizeof temporary, ".korvane-batch.%ld.%u", static_cast<long>(getpid()), sequence++);
-        fd = openat(directory, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        temporaryName = TemporaryName();
+        fd = openat(directory, temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return errno;
     }
+    const char* temporary = temporaryName.c_str();
     if (fd < 0) return EEXIST;
     while (size > 0) {
         const ssize_t written = write(fd, bytes, size);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "outcome.h"
 
@@ -15,9 +16,13 @@ namespace korvane::batch {
 // with the status (missing or refused) and reason in outcome.
 int OpenDirectory(const std::string& path, bool followLinks, Outcome& outcome);
 
-// Removes the results of an earlier run. False, with the run refused, when
-// one of them cannot be removed (a directory, a directory we may not write).
-bool ClearResults(int directory, Outcome& outcome);
+// Moves the results of an earlier run aside, under new names that aside
+// lists, for DiscardAside to remove while the run goes on (freeing a file
+// can cost a file system far more than renaming it). False, with the run
+// refused, when one of them cannot be moved (a directory, a directory we
+// may not write in).
+bool ClearResults(int directory, Outcome& outcome, std::vector<std::string>& aside);
+void DiscardAside(int directory, std::vector<std::string>& aside);
 
 // Opens korvane.in for the run: its handle, -1 when there is none (korvane
 // then reports the missing file itself), or -2 with the run refused when it

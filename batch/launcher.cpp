@@ -63,6 +63,17 @@ std::string Seconds(long milliseconds) {
     return text + " s";
 }
 
+// Moves the korvane.out a run left in its working directory into place: a
+// rename on the same file system, else a copy. Removing the file instead
+// would wait for the write-back its file system may have started when
+// korvane closed it.
+int MoveTotal(int from, int to, const std::string& total) {
+    if (renameat(from, "korvane.out", to, "korvane.out") == 0) return 0;
+    const int error = errno == EXDEV ? PlaceFile(to, "korvane.out", total.data(), total.size()) : errno;
+    unlinkat(from, "korvane.out", 0);
+    return error;
+}
+
 }  // namespace
 
 Launcher::Launcher(const Options& options, std::string program, const std::vector<std::string>& directories,
@@ -144,7 +155,8 @@ bool Launcher::Start(size_t index, Slot& slot) {
         Record(index, std::move(outcome));
         return false;
     }
-    if (!ClearResults(target, outcome)) {
+    if (!ClearResults(target, outcome, slot.aside)) {
+        DiscardAside(target, slot.aside);
         close(target);
         Record(index, std::move(outcome));
         return false;
@@ -159,6 +171,7 @@ bool Launcher::Start(size_t index, Slot& slot) {
             PlaceFile(target, "korvane.status", status.data(), status.size()) != 0) {
             outcome.result += " (and its status could not be written there)";
         }
+        DiscardAside(target, slot.aside);
         close(target);
         Record(index, std::move(outcome));
         return false;
@@ -182,6 +195,7 @@ bool Launcher::Start(size_t index, Slot& slot) {
     const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (input >= 0) close(input);
+    DiscardAside(target, slot.aside);  // while the run goes on
     if (error != 0) {
         close(target);
         outcome.status = "error";
@@ -215,13 +229,11 @@ void Launcher::Finish(Slot& slot, int waitStatus) {
     // Emptied for the next run; an in-memory file cannot refuse that.
     if (ftruncate(slot.reportFd, 0) == 0) lseek(slot.reportFd, 0, SEEK_SET);
     std::string total;
-    bool wroteTotal = false;
     const int out = openat(slot.directoryFd, "korvane.out", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (out >= 0) {
+    const bool wroteTotal = out >= 0;
+    if (wroteTotal) {
         total = ReadAll(out);
         close(out);
-        unlinkat(slot.directoryFd, "korvane.out", 0);
-        wroteTotal = true;
     }
     if (outcome.status == "0") {
         outcome.result = FirstLine(total);
@@ -232,7 +244,7 @@ void Launcher::Finish(Slot& slot, int waitStatus) {
     // The total first and the status last: a status in place means the
     // rest of the run's results are too.
     const std::string status = outcome.status + "\n";
-    int error = wroteTotal ? PlaceFile(slot.targetFd, "korvane.out", total.data(), total.size()) : 0;
+    int error = wroteTotal ? MoveTotal(slot.directoryFd, slot.targetFd, total) : 0;
     const char* failed = "korvane.out";
     if (error == 0) {
         error = PlaceFile(slot.targetFd, "korvane.report", report.data(), report.size());

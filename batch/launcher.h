@@ -42,6 +42,7 @@ private:
         long startMs = 0;
         long deadlineMs = 0;
         bool timedOut = false;
+        std::vector<std::string> aside;  // earlier results, renamed, to remove
     };
 
     // Opens and checks one directory and starts its run in slot, or
