@@ -118,7 +118,9 @@ bool Launcher::Prepare(std::string& message) {
     }
     root = pattern;
 
-    size_t count = options.jobs < directories.size() ? options.jobs : directories.size();
+    // Two working directories a job: one runs while the other's results are placed.
+    const size_t wanted = 2 * static_cast<size_t>(options.jobs);
+    const size_t count = wanted < directories.size() ? wanted : directories.size();
     slots.resize(count);
     for (size_t number = 0; number < count; ++number) {
         Slot& slot = slots[number];
@@ -214,7 +216,7 @@ bool Launcher::Start(size_t index, Slot& slot) {
 
 void Launcher::Finish(Slot& slot, int waitStatus) {
     Outcome outcome;
-    outcome.milliseconds = NowMs() - slot.startMs;
+    outcome.milliseconds = slot.endMs - slot.startMs;
     if (WIFEXITED(waitStatus)) {
         outcome.status = std::to_string(WEXITSTATUS(waitStatus));
     } else if (slot.timedOut) {
@@ -260,7 +262,6 @@ void Launcher::Finish(Slot& slot, int waitStatus) {
     }
     close(slot.targetFd);
     slot.targetFd = -1;
-    slot.pid = 0;
     Record(slot.index, std::move(outcome));
 }
 
@@ -282,11 +283,26 @@ int Launcher::RunAll(Progress& shownProgress) {
     int stopSignal = 0;
     size_t next = 0;
     size_t running = 0;
+    size_t ended = 0;
     progress->Update(0, NowMs(), true);
-    while ((next < directories.size() && stopSignal == 0) || running > 0) {
+    while ((next < directories.size() && stopSignal == 0) || running > 0 || ended > 0) {
+        // The next runs start before the results of those that ended are
+        // placed, so that placing them overlaps with running.
         for (Slot& slot : slots) {
-            while (slot.pid == 0 && next < directories.size() && stopSignal == 0) {
+            while (slot.pid == 0 && !slot.ended && running < options.jobs && next < directories.size() &&
+                   stopSignal == 0) {
                 if (Start(next++, slot)) ++running;
+            }
+        }
+        for (Slot& slot : slots) {
+            if (!slot.ended) continue;
+            slot.ended = false;
+            --ended;
+            if (stopSignal == 0) {
+                Finish(slot, slot.waitStatus);
+            } else {  // stopped by us, not by its input: no result
+                close(slot.targetFd);
+                slot.targetFd = -1;
             }
         }
         if (running == 0) continue;
@@ -297,13 +313,12 @@ int Launcher::RunAll(Progress& shownProgress) {
         while ((pid = waitpid(-1, &waitStatus, WNOHANG)) > 0) {
             for (Slot& slot : slots) {
                 if (slot.pid != pid) continue;
-                if (stopSignal == 0) {
-                    Finish(slot, waitStatus);
-                } else {  // stopped by us, not by its input: no result
-                    close(slot.targetFd);
-                    slot.pid = 0;
-                }
+                slot.pid = 0;
+                slot.ended = true;
+                slot.waitStatus = waitStatus;
+                slot.endMs = NowMs();
                 --running;
+                ++ended;
                 reaped = true;
             }
         }

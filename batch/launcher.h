@@ -40,6 +40,9 @@ private:
         size_t index = 0;
         int targetFd = -1;
         long startMs = 0;
+        long endMs = 0;
+        bool ended = false;  // the run ended; its results wait to be placed
+        int waitStatus = 0;
         long deadlineMs = 0;
         bool timedOut = false;
         std::vector<std::string> aside;  // earlier results, renamed, to remove
