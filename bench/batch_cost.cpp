@@ -5,6 +5,7 @@
 //
 //   batch_cost KORVANE KORVANE_BATCH [DIRECTORIES [ROUNDS]]
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -67,6 +68,14 @@ double RunBatch(const char* batch, const std::string& list, int jobs) {
     return Now() - start;
 }
 
+// Processor time of the children reaped so far, user and system, in seconds.
+double ChildrenCpu() {
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -103,21 +112,29 @@ int main(int argc, char** argv) {
     const std::string listFile = (root / "dirs").string();
     std::ofstream(listFile, std::ios::binary) << list;
 
-    std::printf("%d directories of 20 values, %d rounds, medians in ms per input\n", count, rounds);
-    std::printf("jobs  bare loop  korvane-batch  ratio\n");
+    std::printf("%d directories of 20 values, %d rounds, medians in ms per input (wall; processor time of all processes)\n",
+                count, rounds);
+    std::printf("jobs  bare loop  korvane-batch  ratio  |  bare cpu  batch cpu  ratio\n");
     std::fflush(stdout);
     for (const int jobs : {1, 2}) {
-        std::vector<double> bare;
-        std::vector<double> batched;
+        std::vector<double> bare, batched, bareCpu, batchedCpu;
         for (int round = 0; round < rounds; ++round) {
+            double cpu = ChildrenCpu();
             const double start = Now();
             BareLoop(program, directories, jobs);
             bare.push_back(Now() - start);
+            bareCpu.push_back(ChildrenCpu() - cpu);
+            cpu = ChildrenCpu();
             batched.push_back(RunBatch(batch, listFile, jobs));
+            batchedCpu.push_back(ChildrenCpu() - cpu);
         }
-        const double barePerInput = Median(bare) * 1000.0 / count;
-        const double batchPerInput = Median(batched) * 1000.0 / count;
-        std::printf("%4d  %9.3f  %13.3f  %5.2f\n", jobs, barePerInput, batchPerInput, batchPerInput / barePerInput);
+        const double scale = 1000.0 / count;
+        const double barePerInput = Median(bare) * scale;
+        const double batchPerInput = Median(batched) * scale;
+        const double bareCpuPerInput = Median(bareCpu) * scale;
+        const double batchCpuPerInput = Median(batchedCpu) * scale;
+        std::printf("%4d  %9.3f  %13.3f  %5.2f  |  %8.3f  %9.3f  %5.2f\n", jobs, barePerInput, batchPerInput,
+                    batchPerInput / barePerInput, bareCpuPerInput, batchCpuPerInput, batchCpuPerInput / bareCpuPerInput);
         std::fflush(stdout);
     }
     std::filesystem::remove_all(root);
