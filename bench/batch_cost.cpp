@@ -68,12 +68,17 @@ double RunBatch(const char* batch, const std::string& list, int jobs) {
     return Now() - start;
 }
 
-// Processor time of the children reaped so far, user and system, in seconds.
+// Processor time so far of this process (the bare loop's forks and waits)
+// and of the children reaped, user and system, in seconds.
 double ChildrenCpu() {
-    rusage usage;
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage;
+        getrusage(who, &usage);
+        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    }
+    return total;
 }
 
 double Median(std::vector<double> values) {
