@@ -26,26 +26,22 @@ ExpectEq Version "$KORVANE_VERSION" "$(dpkg-deb -f "$deb" Version)"
 ExpectEq Architecture "$architecture" "$(dpkg-deb -f "$deb" Architecture)"
 # Every grep below reads its input to the end: one that quits at the first
 # match may cut the writer off with SIGPIPE, and pipefail makes that a miss.
-# What dpkg-shlibdeps computes: the C library for a dynamically linked
-# program, nothing for a static one (cmake/ProgramLink.cmake); and always
-# python3, which runs korvane-symbolize.
-if readelf -d "$KORVANE" | grep '(NEEDED)' >/dev/null; then
-  ExpectMatch Depends '(^|, )libc6 \(>= [0-9.]+\)' "$(dpkg-deb -f "$deb" Depends)"
-  ExpectMatch "Depends python3" '(^|, )python3(,|$)' "$(dpkg-deb -f "$deb" Depends)"
-else
-  ExpectEq Depends python3 "$(dpkg-deb -f "$deb" Depends)"
-fi
+# What dpkg-shlibdeps computes: the C library, which korvane-batch links
+# (korvane itself needs nothing when linked static, cmake/ProgramLink.cmake);
+# and python3, which runs korvane-symbolize.
+ExpectMatch Depends '(^|, )libc6 \(>= [0-9.]+\)(,|$)' "$(dpkg-deb -f "$deb" Depends)"
+ExpectMatch "Depends python3" '(^|, )python3(,|$)' "$(dpkg-deb -f "$deb" Depends)"
 ExpectEq Recommends binutils "$(dpkg-deb -f "$deb" Recommends)"
 ExpectMatch Description $'^least total cost .*\n .*korvane-symbolize' "$(dpkg-deb -f "$deb" Description)"
 
 Files() { dpkg-deb -c "$1" | grep -v '^d' | sed 's|.* \./|./|' | sort; }
-ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-slurm-array\n./usr/bin/korvane-symbolize\n./usr/share/doc/korvane/changelog.gz\n./usr/share/doc/korvane/copyright\n./usr/share/man/man1/korvane-slurm-array.1.gz\n./usr/share/man/man1/korvane-symbolize.1.gz\n./usr/share/man/man1/korvane.1.gz' \
+ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-batch\n./usr/bin/korvane-slurm-array\n./usr/bin/korvane-symbolize\n./usr/share/doc/korvane/changelog.gz\n./usr/share/doc/korvane/copyright\n./usr/share/man/man1/korvane-batch.1.gz\n./usr/share/man/man1/korvane-slurm-array.1.gz\n./usr/share/man/man1/korvane-symbolize.1.gz\n./usr/share/man/man1/korvane.1.gz' \
   "$(Files "$deb")"
-ExpectEq "executables" 3 "$(dpkg-deb -c "$deb" | grep -c '^-rwxr-xr-x root/root .* \./usr/bin/')"
+ExpectEq "executables" 4 "$(dpkg-deb -c "$deb" | grep -c '^-rwxr-xr-x root/root .* \./usr/bin/')"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-for page in korvane korvane-symbolize korvane-slurm-array; do
+for page in korvane korvane-symbolize korvane-batch korvane-slurm-array; do
   cmp -s "$KORVANE_SOURCE/doc/$page.1" <(gzip -dc "$root/usr/share/man/man1/$page.1.gz") ||
     Failed "the packaged manual page is not doc/$page.1"
 done
@@ -54,12 +50,14 @@ cmp -s "$KORVANE_SOURCE/packaging/debian/changelog" <(gzip -dc "$root/usr/share/
 ExpectEq "changelog version" "$KORVANE_VERSION" "$(dpkg-parsechangelog -l "$KORVANE_SOURCE/packaging/debian/changelog" -S Version)"
 ExpectEq "program sections" "" "$(readelf -S -W "$root/usr/bin/korvane" | grep -o -E ' \.(debug_[a-z]+|symtab|comment) ' | tr -d ' ')"
 
-# The debug package: one file, named by the program's build ID, with the
-# line tables; it depends on this very korvane.
-buildId=$(readelf -n "$root/usr/bin/korvane" | sed -n 's/^ *Build ID: *//p')
+# The debug package: a file for each program, named by its build ID, with
+# the line tables; it depends on this very korvane.
+BuildId() { readelf -n "$1" | sed -n 's/^ *Build ID: *//p'; }
+buildId=$(BuildId "$root/usr/bin/korvane")
+batchBuildId=$(BuildId "$root/usr/bin/korvane-batch")
 ExpectEq "dbgsym Depends" "korvane (= $KORVANE_VERSION)" "$(dpkg-deb -f "$ddeb" Depends)"
-ExpectEq "dbgsym Build-Ids" "$buildId" "$(dpkg-deb -f "$ddeb" Build-Ids)"
-ExpectEq "dbgsym files" "./usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug"$'\n'"./usr/share/doc/korvane-dbgsym -> korvane" \
+ExpectEq "dbgsym Build-Ids" "$(printf '%s\n' "$buildId" "$batchBuildId" | sort | paste -s -d ' ')" "$(dpkg-deb -f "$ddeb" Build-Ids)"
+ExpectEq "dbgsym files" "$(printf './usr/lib/debug/.build-id/%s.debug\n' "${buildId:0:2}/${buildId:2}" "${batchBuildId:0:2}/${batchBuildId:2}" | sort)"$'\n'"./usr/share/doc/korvane-dbgsym -> korvane" \
   "$(Files "$ddeb")"
 dpkg-deb -x "$ddeb" "$root"
 readelf -S -W "$root/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" | grep ' \.debug_line ' >/dev/null ||
