@@ -60,6 +60,7 @@ RunIn() {
 }
 
 differences=0
+retried=0
 declare -A statuses=()
 for ((i = 0; i < count; i++)); do
   kind=$((i % 9))
@@ -73,7 +74,20 @@ for ((i = 0; i < count; i++)); do
   RunIn "$work/cross" "$emulator" "$cross"
   status=$(<"$work/native/status")
   statuses[$status]=$((${statuses[$status]:-0} + 1))
+  # A difference is run again once: korvane is deterministic, so one that
+  # goes away was the emulator's (seen once in about a thousand runs of the
+  # 32-bit x86 build on a loaded machine: status 1, nothing printed). Each
+  # such case is named, and counted apart.
   if ! diff -r "$work/native" "$work/cross" >/dev/null; then
+    first=$(diff -r "$work/native" "$work/cross" || true)
+    rm -f "$work/cross/stdout" "$work/cross/stderr" "$work/cross/status" "$work/cross/korvane.out"
+    RunIn "$work/cross" "$emulator" "$cross"
+    if diff -r "$work/native" "$work/cross" >/dev/null; then
+      retried=$((retried + 1))
+      echo "case $i (kind $kind) differed once and agreed when run again:" >&2
+      echo "$first" >&2
+      continue
+    fi
     differences=$((differences + 1))
     echo "case $i (kind $kind) differs:" >&2
     diff -r "$work/native" "$work/cross" >&2 || true
@@ -81,5 +95,5 @@ for ((i = 0; i < count; i++)); do
 done
 tally=""
 for status in $(printf '%s\n' "${!statuses[@]}" | sort -n); do tally+=" $status:${statuses[$status]}"; done
-echo "$count inputs, $differences differences; statuses (status:inputs):$tally"
+echo "$count inputs, $differences differences, $retried agreeing when run again; statuses (status:inputs):$tally"
 ((differences == 0))
