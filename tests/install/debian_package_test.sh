@@ -1,32 +1,35 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` from the build tree: the package's name, version,
-# architecture, description and computed dependencies; the same files
-# as `cmake --install`, under /usr, with the program stripped; the debug
-# package beside it with the program's line tables under its build ID; and,
-# installed with dpkg, a korvane that runs an example and a symbolizer that
-# finds the line tables in the debug package. Both are removed at the end.
+# The binary packages debian/ builds, found in KORVANE_PACKAGES (scripts/
+# debian-package.sh builds them and runs this): their names, version,
+# architecture, description and dependencies; the files of `cmake --install`
+# under /usr with the program stripped, plus the examples and lintian's
+# overrides; the debug package with the program's line tables under its build
+# ID. Both are unpacked into a scratch root, never installed: the korvane
+# there runs an example. (debian/tests/ run the installed package.)
 source "$(dirname "$0")/check.sh"
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
+for tool in dpkg-deb dpkg-parsechangelog readelf; do
   command -v "$tool" >/dev/null || Failed "$tool is missing: bash scripts/deps.sh installs it"
 done
-
-cpack --config "$KORVANE_BUILD/CPackConfig.cmake" -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
-  { cat "$scratch/cpack.log" >&2; Failed "cpack -G DEB"; Finish; }
+[[ -d "${KORVANE_PACKAGES:-}" ]] || { Failed "KORVANE_PACKAGES names no directory of built packages"; Finish; }
+version=$(dpkg-parsechangelog -l "$KORVANE_SOURCE/debian/changelog" -S Version)
+ExpectEq "changelog version" "$KORVANE_VERSION" "$version"
 architecture=$(dpkg --print-architecture)
-deb="$scratch/package/korvane_${KORVANE_VERSION}_$architecture.deb"
-ddeb="$scratch/package/korvane-dbgsym_${KORVANE_VERSION}_$architecture.ddeb"
+deb="$KORVANE_PACKAGES/korvane_${version}_$architecture.deb"
+ddeb="$KORVANE_PACKAGES/korvane-dbgsym_${version}_$architecture.deb"
 for package in "$deb" "$ddeb"; do
-  [[ -f "$package" ]] || { Failed "no $package: $(ls "$scratch/package")"; Finish; }
+  [[ -f "$package" ]] || { Failed "no $package: $(ls "$KORVANE_PACKAGES")"; Finish; }
 done
 
 ExpectEq Package korvane "$(dpkg-deb -f "$deb" Package)"
-ExpectEq Version "$KORVANE_VERSION" "$(dpkg-deb -f "$deb" Version)"
+ExpectEq Version "$version" "$(dpkg-deb -f "$deb" Version)"
 ExpectEq Architecture "$architecture" "$(dpkg-deb -f "$deb" Architecture)"
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
 # Every grep below reads its input to the end: one that quits at the first
 # match may cut the writer off with SIGPIPE, and pipefail makes that a miss.
 # What dpkg-shlibdeps computes: the C library for a dynamically linked
 # program, nothing for a static one (cmake/ProgramLink.cmake).
-if readelf -d "$KORVANE" | grep '(NEEDED)' >/dev/null; then
+if readelf -d "$root/usr/bin/korvane" | grep '(NEEDED)' >/dev/null; then
   ExpectMatch Depends '(^|, )libc6 \(>= [0-9.]+\)' "$(dpkg-deb -f "$deb" Depends)"
 else
   ExpectEq Depends "" "$(dpkg-deb -f "$deb" Depends)"
@@ -35,25 +38,36 @@ ExpectEq Recommends binutils "$(dpkg-deb -f "$deb" Recommends)"
 ExpectMatch Description $'^least total cost .*\n .*korvane-symbolize' "$(dpkg-deb -f "$deb" Description)"
 
 Files() { dpkg-deb -c "$1" | grep -v '^d' | sed 's|.* \./|./|' | sort; }
-ExpectEq files $'./usr/bin/korvane\n./usr/bin/korvane-slurm-array\n./usr/bin/korvane-symbolize\n./usr/share/doc/korvane/changelog.gz\n./usr/share/doc/korvane/copyright\n./usr/share/man/man1/korvane-slurm-array.1.gz\n./usr/share/man/man1/korvane-symbolize.1.gz\n./usr/share/man/man1/korvane.1.gz' \
-  "$(Files "$deb")"
+ExpectEq files "$(sort <<'END'
+./usr/bin/korvane
+./usr/bin/korvane-slurm-array
+./usr/bin/korvane-symbolize
+./usr/share/doc/korvane/changelog.gz
+./usr/share/doc/korvane/copyright
+./usr/share/doc/korvane/examples/small.in
+./usr/share/lintian/overrides/korvane
+./usr/share/man/man1/korvane-slurm-array.1.gz
+./usr/share/man/man1/korvane-symbolize.1.gz
+./usr/share/man/man1/korvane.1.gz
+END
+)" "$(Files "$deb")"
 ExpectEq "executables" 3 "$(dpkg-deb -c "$deb" | grep -c '^-rwxr-xr-x root/root .* \./usr/bin/')"
 
-root="$scratch/root"
-dpkg-deb -x "$deb" "$root"
 for page in korvane korvane-symbolize korvane-slurm-array; do
   cmp -s "$KORVANE_SOURCE/doc/$page.1" <(gzip -dc "$root/usr/share/man/man1/$page.1.gz") ||
     Failed "the packaged manual page is not doc/$page.1"
 done
-cmp -s "$KORVANE_SOURCE/packaging/debian/changelog" <(gzip -dc "$root/usr/share/doc/korvane/changelog.gz") ||
-  Failed "the packaged changelog is not packaging/debian/changelog"
-ExpectEq "changelog version" "$KORVANE_VERSION" "$(dpkg-parsechangelog -l "$KORVANE_SOURCE/packaging/debian/changelog" -S Version)"
+cmp -s "$KORVANE_SOURCE/debian/changelog" <(gzip -dc "$root/usr/share/doc/korvane/changelog.gz") ||
+  Failed "the packaged changelog is not debian/changelog"
+cmp -s "$KORVANE_SOURCE/debian/copyright" "$root/usr/share/doc/korvane/copyright" ||
+  Failed "the packaged copyright is not debian/copyright"
 ExpectEq "program sections" "" "$(readelf -S -W "$root/usr/bin/korvane" | grep -o -E ' \.(debug_[a-z]+|symtab|comment) ' | tr -d ' ')"
+ExpectEq "program hardening" "BIND_NOW" "$(readelf -d "$root/usr/bin/korvane" | grep -o -w -E 'BIND_NOW|TEXTREL')"
 
 # The debug package: one file, named by the program's build ID, with the
 # line tables; it depends on this very korvane.
 buildId=$(readelf -n "$root/usr/bin/korvane" | sed -n 's/^ *Build ID: *//p')
-ExpectEq "dbgsym Depends" "korvane (= $KORVANE_VERSION)" "$(dpkg-deb -f "$ddeb" Depends)"
+ExpectEq "dbgsym Depends" "korvane (= $version)" "$(dpkg-deb -f "$ddeb" Depends)"
 ExpectEq "dbgsym Build-Ids" "$buildId" "$(dpkg-deb -f "$ddeb" Build-Ids)"
 ExpectEq "dbgsym files" "./usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug"$'\n'"./usr/share/doc/korvane-dbgsym -> korvane" \
   "$(Files "$ddeb")"
@@ -61,16 +75,11 @@ dpkg-deb -x "$ddeb" "$root"
 readelf -S -W "$root/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" | grep ' \.debug_line ' >/dev/null ||
   Failed "no line tables in the debug file"
 
-# Installed for real: the stripped korvane runs, and its symbolizer reads the
-# line tables from /usr/lib/debug. Removed again whatever happened.
-if dpkg-query -W -f='${Status}' korvane 2>/dev/null | grep "install ok installed" >/dev/null; then
-  Failed "korvane is installed on this machine already; the test would replace it"
-  Finish
-fi
-trap 'dpkg -r korvane-dbgsym korvane >/dev/null 2>&1; rm -rf "$scratch"' EXIT
-dpkg -i "$deb" "$ddeb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; Failed "dpkg -i"; Finish; }
-ExpectWorkingPrograms /usr/bin
-dpkg -r korvane-dbgsym korvane >"$scratch/dpkg.log" 2>&1 || Failed "dpkg -r: $(cat "$scratch/dpkg.log")"
-[[ ! -e /usr/bin/korvane && ! -e "/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" ]] ||
-  Failed "files left after dpkg -r"
+# The unpacked korvane runs the example.
+mkdir "$scratch/run"
+cp "$KORVANE_SOURCE/examples/small.in" "$scratch/run/korvane.in"
+RunIn "$scratch/run" "$root/usr/bin/korvane"
+ExpectEq "example status" 0 "$status"
+ExpectEq "example stdout" "" "$out"
+ExpectEq "example output" "$(printf '19\r\n' | od -c)" "$(od -c <"$scratch/run/korvane.out")"
 Finish
