@@ -15,7 +15,8 @@ lintianStatus=$?
 tags=$(grep -E '^[EWIPX]: ' "$scratch/lintian.log")
 ExpectEq "lintian tags" "" "$tags"
 ExpectEq "lintian status" 0 "$lintianStatus"
-# Each override carries its reason: lintian shows it on N: lines above it.
-ExpectEq "overrides without a reason" "" "$(grep -B 1 -E '^O: ' "$scratch/lintian.log" | grep -E '^O: ' -B 1 | grep -v -E '^(N: |O: |--$)')"
+# Each override carries its reason: lintian shows it on the N: lines just
+# above the O: line.
+ExpectEq "overrides without a reason" "" "$(awk '/^O: / && previous !~ /^N: / { print } { previous = $0 }' "$scratch/lintian.log")"
 [[ $failures -eq 0 ]] || cat "$scratch/lintian.log" >&2
 Finish
