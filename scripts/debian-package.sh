@@ -81,7 +81,7 @@ else
     --customize-hook='mkdir -p "$1/build" && chmod 1777 "$1/build"' \
     --customize-hook="copy-in $out/src/korvane_$version.dsc $out/src/korvane_$version.tar.xz /build" \
     --customize-hook='chroot "$1" sh -c "cd /build && dpkg-source -x korvane_*.dsc && apt-get build-dep -y ./korvane-*/"' \
-    --customize-hook='chroot "$1" useradd --create-home builder' \
+    --customize-hook='chroot "$1" useradd --create-home builder && chroot "$1" chown -R builder /build' \
     --customize-hook="chroot \"\$1\" runuser -u builder -- sh -c 'cd /build/korvane-$version && DEB_BUILD_OPTIONS=\"$DEB_BUILD_OPTIONS\" dpkg-buildpackage -us -uc -b >/build/build.log 2>&1; echo \$? >/build/status'" \
     --customize-hook="sync-out /build $out/clean" \
     --customize-hook='rm -rf "$1/build"' \
