@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian source package from debian/ and its binary packages, and
-# checks them. Everything lands in build/debian/.
+# checks them, in build/debian/quick or build/debian/clean-root.
 #
 #   debian-package.sh               the quick check (CI; about 4 minutes on 2
 #     cores): the source and binary packages built on this machine without
@@ -25,7 +25,7 @@ esac
 source=$PWD
 version=$(dpkg-parsechangelog -S Version)
 architecture=$(dpkg --print-architecture)
-out=$source/build/debian
+out=$source/build/debian/${mode#--}
 rm -rf "$out"
 mkdir -p "$out"
 export DEB_BUILD_OPTIONS="parallel=${DEB_PARALLEL:-2}"
