@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Windows builds (their host tests under
 # Wine), the optimised build, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the 64-bit ARM build under emulation, then a
-# short run of each fuzz target. Each build is one CMake workflow
+# UndefinedBehaviorSanitizer, the 64-bit ARM build under emulation, the
+# Debian packages, then a short run of each fuzz target. Each build is one CMake workflow
 # (configure, build, test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,5 +32,11 @@ cmake --workflow --preset portable-tokens
 
 # The 64-bit ARM build, every test under QEMU's user-mode emulator.
 cmake --workflow --preset linux-arm64
+
+# The Debian packages from debian/: built twice and compared byte for byte,
+# lintian, the package test and autopkgtest (about 4 minutes). The build in a
+# clean root, with the tests, and the fully varied builds take about 20
+# minutes more: `bash scripts/debian-package.sh --clean-root`, run apart.
+bash scripts/debian-package.sh
 
 bash scripts/fuzz.sh --brief
