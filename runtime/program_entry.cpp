@@ -8,13 +8,15 @@ namespace {
 
 constexpr uintptr_t RESUME_SLICE_SIZE = 16 * 1024;
 
+// A stop after a fault runs here, apart from the stack the body runs on,
+// which may have run out. One slice for each fault the filter may take. It
+// is static, not on the entry's stack: a small stack limit would otherwise
+// end the process at the entry, before any fault is caught.
+alignas(16) uint8_t resumeArea[RESUME_SLICE_SIZE * MAX_PENDING_FAULTS];
+
 }  // namespace
 
 void ProgramEntry(void (*body)()) {
-    // A stop after a fault runs here, at the top of the stack above the
-    // body's stack frames: the stack below may have run out. One slice for each
-    // fault the filter may take.
-    alignas(16) uint8_t resumeArea[RESUME_SLICE_SIZE * MAX_PENDING_FAULTS];
     HostCatchFaults(FaultFilter, ResumeAfterFault, {resumeArea, RESUME_SLICE_SIZE, MAX_PENDING_FAULTS});
 
     processLayout.codeAddressBias = HostImageLoadBias();

@@ -126,6 +126,8 @@ void HostCatchFaults(FaultFilterRoutine filter, void (*resume)(), const ResumeSt
     faultFilter = filter;
     resumeRoutine = resume;
     resumeStack = stack;
+    resumedFaults = 0;  // a new resume stack is taken from its top
+    AnnounceResumeStack(stack);
 
     stack_t alternate;
     std::memset(&alternate, 0, sizeof alternate);

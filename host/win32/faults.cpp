@@ -116,6 +116,7 @@ void HostCatchFaults(FaultFilterRoutine filter, void (*resume)(), const ResumeSt
     faultFilter = filter;
     resumeRoutine = resume;
     resumeStack = stack;
+    resumedFaults = 0;  // a new resume stack is taken from its top
     recordedCodeMode = CurrentCodeMode();
     catchingThread = win32Calls.getCurrentThreadId();
     win32Calls.setUnhandledExceptionFilter(UnhandledFault);

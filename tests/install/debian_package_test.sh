@@ -5,10 +5,11 @@
 # under /usr with the program stripped, plus the examples and lintian's
 # overrides; the debug package with the program's line tables under its build
 # ID. Both are unpacked into a scratch root, never installed: the korvane
-# there runs an example. (debian/tests/ run the installed package.)
+# there runs an example and its symbolizer reads the debug package's line
+# tables. (debian/tests/ run the installed package.)
 source "$(dirname "$0")/check.sh"
 for tool in dpkg-deb dpkg-parsechangelog readelf; do
-  command -v "$tool" >/dev/null || Failed "$tool is missing: bash scripts/deps.sh installs it"
+  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is missing: bash scripts/deps.sh installs it" >&2; exit 77; }
 done
 [[ -d "${KORVANE_PACKAGES:-}" ]] || { Failed "KORVANE_PACKAGES names no directory of built packages"; Finish; }
 version=$(dpkg-parsechangelog -l "$KORVANE_SOURCE/debian/changelog" -S Version)
@@ -75,11 +76,18 @@ dpkg-deb -x "$ddeb" "$root"
 readelf -S -W "$root/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" | grep ' \.debug_line ' >/dev/null ||
   Failed "no line tables in the debug file"
 
-# The unpacked korvane runs the example.
-mkdir "$scratch/run"
-cp "$KORVANE_SOURCE/examples/small.in" "$scratch/run/korvane.in"
-RunIn "$scratch/run" "$root/usr/bin/korvane"
-ExpectEq "example status" 0 "$status"
-ExpectEq "example stdout" "" "$out"
-ExpectEq "example output" "$(printf '19\r\n' | od -c)" "$(od -c <"$scratch/run/korvane.out")"
+# As installed, from the scratch root: the korvane there runs the example and
+# its symbolizer finds the line tables. The symbolizer looks for them under
+# /usr/lib/debug, so the debug package's tree is shown there in a mount
+# namespace of the test's own, which ends with it.
+[[ $failures -eq 0 ]] || Finish
+if [[ ! -d /usr/lib/debug ]] || ! unshare --mount --propagation private true 2>/dev/null; then
+  echo "SKIPPED: the unpacked programs were not run: no /usr/lib/debug or no mount namespace (unshare --mount)" >&2
+  exit 77
+fi
+unshare --mount --propagation private bash -c '
+  mount --bind "$1/usr/lib/debug" /usr/lib/debug || exit 1
+  source "$KORVANE_SOURCE/tests/install/check.sh"
+  ExpectWorkingPrograms "$1/usr/bin"
+  Finish' bash "$root" || Failed "the unpacked programs"
 Finish

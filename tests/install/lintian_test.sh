@@ -4,7 +4,7 @@
 # debian-package.sh builds them and runs this): no tag of any level, but those
 # overridden with their reason in debian/ (shown as O: lines, not counted).
 source "$(dirname "$0")/check.sh"
-command -v lintian >/dev/null || { echo "lintian is missing: bash scripts/deps.sh test installs it" >&2; exit 77; }
+command -v lintian >/dev/null || { echo "SKIPPED: lintian is missing: bash scripts/deps.sh test installs it" >&2; exit 77; }
 [[ -f "${KORVANE_CHANGES:-}" ]] || { Failed "KORVANE_CHANGES names no .changes file"; Finish; }
 ExpectMatch "packages checked" '\.dsc'$'\n''(.*'$'\n'')*.*korvane_.*\.deb'$'\n''(.*'$'\n'')*.*korvane-dbgsym_.*\.deb' \
   "$(sed -n '/^Files:/,$p' "$KORVANE_CHANGES" | sort -k 5)"

@@ -7,9 +7,10 @@ source "$(dirname "$0")/check.sh"
 page="$KORVANE_SOURCE/doc/korvane.1"
 readme="$KORVANE_SOURCE/README.md"
 
-for tool in groff mandoc; do
-  command -v "$tool" >/dev/null || Failed "$tool is missing: bash scripts/deps.sh installs it"
-done
+# groff renders the pages for every check; mandoc only lints them, and
+# without it the rest still runs and the test ends as skipped, saying why.
+command -v groff >/dev/null || { echo "SKIPPED: groff is missing: bash scripts/deps.sh installs it" >&2; exit 77; }
+haveMandoc=$(command -v mandoc >/dev/null && echo yes)
 # Page, then its sections in order.
 PAGES=(
   "korvane|NAME SYNOPSIS DESCRIPTION STOP_REPORT EXIT_STATUS ENVIRONMENT FILES NOTES EXAMPLES REPORTING_BUGS SEE_ALSO"
@@ -20,7 +21,7 @@ for entry in "${PAGES[@]}"; do
   IFS='|' read -r name sections <<<"$entry"
   file="$KORVANE_SOURCE/doc/$name.1"
   ExpectEq "$name: groff -man -ww -z" "" "$(groff -man -ww -z "$file" 2>&1)"
-  ExpectEq "$name: mandoc -T lint" "" "$(mandoc -T lint "$file" 2>&1)"
+  [[ -z "$haveMandoc" ]] || ExpectEq "$name: mandoc -T lint" "" "$(mandoc -T lint "$file" 2>&1)"
   ExpectMatch "$name: version" "^\\.TH ${name^^} 1 [0-9-]+ \"korvane $KORVANE_VERSION\"" "$(sed 's/\\-/-/g' "$file" | head -1)"
   ExpectEq "$name: sections" "$sections" "$(sed -n 's/^\.SH //p' "$file" | tr ' ' _ | paste -s -d ' ')"
 done
@@ -31,6 +32,7 @@ FACTS=(
   "Command-line arguments are ignored: even korvane --help runs the program"
   "exits with 129, the same number a shell gives a process ended by SIGHUP. Only the report tells them apart."
   "ENVIRONMENT None is read."
+  "a run killed between emptying it and writing the total leaves it empty"
 )
 for fact in "${FACTS[@]}"; do
   [[ "$flatPage" == *"$fact"* ]] || Failed "korvane.1 does not say: [$fact]"
@@ -65,4 +67,8 @@ while IFS= read -r line; do
   commands=$((commands + 1))
 done < <(sed -n '/^<!-- tests\/install\/many_inputs_test.sh/,/^```$/p' "$readme" | sed '1,2d;$d')
 ExpectEq "many-inputs lines" 4 "$commands"
+if [[ -z "$haveMandoc" && $failures -eq 0 ]]; then
+  echo "SKIPPED: mandoc is missing, the pages were not linted: bash scripts/deps.sh test installs it" >&2
+  exit 77
+fi
 Finish

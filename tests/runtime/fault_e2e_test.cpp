@@ -141,6 +141,50 @@ TEST(ReportWrites, PipeTakesFullBuffersAndTheRestAtTheEnd) {
     EXPECT_EQ(sizes.back(), result.out.size() % 256);
 }
 
+// Under a small stack limit a fault still stops the run with its report:
+// the stop runs apart from the limited stack. A write through null gives
+// the same bytes as without the limit; a stack that runs out at the limit
+// gives a report of the same number at the same function (the instruction
+// at which the stack ends varies with where it begins), with fewer callers.
+struct LimitedStackCase {
+    const char* name;
+    const char* fault;
+    unsigned number;
+    const char* faultingFunction;
+    bool sameBytes;
+};
+
+const LimitedStackCase LIMITED_STACK_CASES[] = {
+    {"NullPointerWrite", "null", 216, "WriteThroughNull", true},
+    {"StackOverflow", "stack", 202, "RecurseWithoutEnd", false},
+};
+
+class FaultUnderStackLimit : public ::testing::TestWithParam<LimitedStackCase> {};
+
+TEST_P(FaultUnderStackLimit, StopsWithItsReport) {
+    TempDir dir;
+    const ChildResult unlimited = RunChild(KORVANE_PROBE, {.args = {GetParam().fault}, .workDir = dir.Path()});
+    ASSERT_TRUE(IsReport(unlimited.out, GetParam().number));
+    for (const uint64_t limit : {uint64_t{32} << 10, uint64_t{128} << 10}) {
+        SCOPED_TRACE("stack limit " + std::to_string(limit));
+        const ChildResult result =
+            RunChild(KORVANE_PROBE, {.args = {GetParam().fault}, .workDir = dir.Path(), .stackLimit = limit});
+        ASSERT_TRUE(result.exited) << "signal " << result.signal;
+        EXPECT_EQ(result.exitStatus, static_cast<int>(GetParam().number));
+        EXPECT_EQ(result.err, "");
+        if (GetParam().sameBytes) {
+            EXPECT_EQ(result.out, unlimited.out);
+            continue;
+        }
+        ASSERT_TRUE(IsReport(result.out, GetParam().number));
+        const std::vector<std::string> lines = CrLfLines(result.out);
+        EXPECT_TRUE(Names(lines[0], GetParam().faultingFunction)) << lines[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultUnderStackLimit, ::testing::ValuesIn(LIMITED_STACK_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct DefaultActionCase {
     const char* name;
     std::vector<std::string> args;

@@ -277,5 +277,30 @@ TEST(SortedQueues, HandOverToTheHeapAtAnyCombination) {
     }));
 }
 
+// Runs of negative values stay on the sorted merge: each sum below the one
+// before finds the queue empty, having just taken its only sum, and goes in
+// as it is. None of these hands anything over to the heap loop.
+TEST(SortedQueues, NegativeValuesStayOnThePath) {
+    const Values cases[] = {
+        {-5, -4, -3, -2},
+        {-2, -3, -4, -5},
+        {-1, -1, -1, -1, -1, -1},
+        {INT64_MIN / 4, -7, -6, -5, -4, -3, -2, -1},
+        {-9, -8, -7, 0, 0, 1, 2, 3},
+        {-100, -50, -25, 10, 20, 40, 80, 160},
+    };
+    auto store = std::make_unique<SolverStore>();
+    for (const Values& values : cases) {
+        SCOPED_TRACE(::testing::PrintToString(values));
+        *store = {};
+        store->valueCount = static_cast<int32_t>(values.size());
+        std::copy(values.begin(), values.end(), store->slots + 1);
+        int32_t handedOver = -1;
+        ASSERT_TRUE(MergeBySortedQueues(*store, sortScratch, handedOver));
+        EXPECT_EQ(store->totalCost, model::ModelTotal(values));
+        EXPECT_EQ(handedOver, 0);
+    }
+}
+
 }  // namespace
 }  // namespace korvane

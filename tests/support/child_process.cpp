@@ -138,6 +138,10 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
             const rlimit limit = {*options.fileSizeLimit, *options.fileSizeLimit};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
+        if (options.stackLimit.has_value()) {
+            const rlimit limit = {*options.stackLimit, *options.stackLimit};
+            if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(126);
+        }
         if (outWrite >= 0) {
             dup2(outWrite, 1);
         } else {

@@ -26,6 +26,7 @@ struct ChildOptions {
     std::string outputPath = {};                 // for OutputTarget::File
     bool closeInput = false;                     // descriptor 0 closed instead of /dev/null
     std::optional<uint64_t> fileSizeLimit = {};  // RLIMIT_FSIZE of the child, in bytes
+    std::optional<uint64_t> stackLimit = {};     // RLIMIT_STACK of the child, in bytes
     int timeoutSeconds = 0;                      // 0: wait as long as it runs; else kill it then
     bool buildTool = false;                      // a program of the build machine: never under the emulator
 };

@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "host/processor.h"
 #include "host/win32/exception_kinds.h"
+#include "host/win32/fault_record.h"
 
 #include <windows.h>
 
@@ -145,6 +146,110 @@ TEST_F(GuardWithHandlerAfter, AnotherThreadsExceptionPassesOn) {
     EXPECT_EQ(reached, 3);
     EXPECT_EQ(passedOnSeen, 1);
     // The guard still ends the body at a fault afterwards.
+    EXPECT_FALSE(HostRunGuarded(FaultHalfway, nullptr));
+    EXPECT_EQ(reached, 1);
+}
+
+// Another thread's faults while a body runs guarded and faults are caught:
+// neither is the guard's nor the filter's, whose saved registers and resume
+// stack belong to the body's thread. They go on to the handlers after the
+// host's: here one that ends the faulting thread, on a stack of its own,
+// noting the fault it saw.
+constexpr DWORD ACCESS_VIOLATION = 0xC0000005;
+constexpr DWORD STACK_OVERFLOW = 0xC00000FD;
+constexpr DWORD ENDED_BY_HANDLER = 41;
+
+alignas(16) uint8_t endingStack[16 * 1024];
+volatile DWORD otherThread = 0;
+volatile DWORD otherThreadFault = 0;
+volatile LONG filterCalls = 0;
+volatile int endlessDepth = -1;
+
+[[noreturn]] void EndThisThread() { ExitThread(ENDED_BY_HANDLER); }
+
+LONG WINAPI EndOtherThreadAtItsFault(EXCEPTION_POINTERS* information) {
+    const DWORD code = information->ExceptionRecord->ExceptionCode;
+    if (GetCurrentThreadId() != otherThread || (code != ACCESS_VIOLATION && code != STACK_OVERFLOW)) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    otherThreadFault = code;
+    FaultRecord record = {*information->ContextRecord};
+    ResumeAsCall(record, EndThisThread, endingStack + sizeof endingStack);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+bool CountAndDecline(FaultKind, const void*) {
+    InterlockedIncrement(&filterCalls);
+    return false;
+}
+
+void NoResume() {}
+
+DWORD WINAPI WriteThroughNullInThread(void*) {
+    *nowhere = 1;
+    return 0;
+}
+
+int RecurseWithoutEnd(int depth) {
+    volatile char pad[512];
+    pad[0] = static_cast<char>(depth);
+    if (depth == endlessDepth) return pad[0];
+    int result = RecurseWithoutEnd(depth + 1);
+    asm volatile("" : "+r"(result));  // no tail call: every level keeps its frame
+    return result + pad[0];
+}
+
+DWORD WINAPI OverflowInThread(void*) { return static_cast<DWORD>(RecurseWithoutEnd(0)); }
+
+struct OtherThreadCase {
+    const char* name;
+    LPTHREAD_START_ROUTINE routine;
+    DWORD fault;
+};
+
+// The body: runs the other thread to its end and keeps its exit status.
+DWORD otherThreadStatus = 0;
+LPTHREAD_START_ROUTINE otherThreadRoutine = nullptr;
+
+void RunOtherThread(void*) {
+    reached = 1;
+    DWORD id = 0;
+    const HANDLE thread = CreateThread(nullptr, 256 * 1024, otherThreadRoutine, nullptr,
+                                       CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION, &id);
+    if (thread == nullptr) return;
+    otherThread = id;
+    ResumeThread(thread);
+    WaitForSingleObject(thread, INFINITE);
+    GetExitCodeThread(thread, &otherThreadStatus);
+    CloseHandle(thread);
+    reached = 3;
+}
+
+TEST(OtherThreadsFaults, PassTheGuardAndTheFilterBy) {
+    const OtherThreadCase cases[] = {
+        {"write through null", WriteThroughNullInThread, ACCESS_VIOLATION},
+        {"stack overflow", OverflowInThread, STACK_OVERFLOW},
+    };
+    alignas(16) static uint8_t resumeArea[4096];
+    const PVOID after = AddVectoredExceptionHandler(0, EndOtherThreadAtItsFault);
+    ASSERT_NE(after, nullptr);
+    for (const OtherThreadCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        otherThreadRoutine = testCase.routine;
+        otherThreadFault = 0;
+        otherThreadStatus = 0;
+        filterCalls = 0;
+        HostCatchFaults(CountAndDecline, NoResume, {resumeArea, sizeof resumeArea, 1});
+        const bool ranThrough = HostRunGuarded(RunOtherThread, nullptr);
+        HostReleaseFaults();
+        EXPECT_TRUE(ranThrough);
+        EXPECT_EQ(reached, 3);
+        EXPECT_EQ(otherThreadFault, testCase.fault);
+        EXPECT_EQ(otherThreadStatus, ENDED_BY_HANDLER);
+        EXPECT_EQ(filterCalls, 0);
+    }
+    RemoveVectoredExceptionHandler(after);
+    // The guard still ends the body at its own fault afterwards.
     EXPECT_FALSE(HostRunGuarded(FaultHalfway, nullptr));
     EXPECT_EQ(reached, 1);
 }

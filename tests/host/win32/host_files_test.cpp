@@ -182,6 +182,25 @@ TEST_F(Win32HostTest, ABrokenPipeEndsTheInputOtherReadErrorsAreCodes) {
     PendingIoCode = 0;
 }
 
+// A ReadFile that fails while GetLastError says 0 is a read error, never
+// an end of the input: on a disk file opened by the host (read ahead) and
+// on a handle read directly.
+TEST_F(Win32HostTest, AReadFailingWithoutAReasonIsAReadFault) {
+    MakeFile("a.txt", "1 2 3");
+    OsHandle file = NO_HANDLE;
+    ASSERT_EQ(HostOpenFile(Path("a.txt").c_str(), OsAccess::Read, file), 0u);
+    win32Calls.readFile = FailingRead;
+    injectedError = 0;
+    uint8_t buffer[16];
+    int32_t done = -1;
+    EXPECT_EQ(HostRead(file, buffer, 16, done), OS_ERROR_READ_FAULT);
+    EXPECT_EQ(done, 0);
+    HostClose(file);
+    done = -1;
+    EXPECT_EQ(HostRead(0x40, buffer, 16, done), OS_ERROR_READ_FAULT);
+    EXPECT_EQ(done, 0);
+}
+
 TEST_F(Win32HostTest, WriteFailuresKeepTheirNumbers) {
     int32_t done = -1;
     const uint8_t bytes[4] = {'1', '2', 13, 10};
