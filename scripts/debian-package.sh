@@ -44,7 +44,7 @@ SameDebs() {  # first-dir second-dir
   for deb in "$1"/*.deb; do
     cmp -s "$deb" "$2/${deb##*/}" && continue
     echo "not reproducible: ${deb##*/}" >&2
-    command -v diffoscope >/dev/null && diffoscope "$deb" "$2/${deb##*/}" >&2
+    if command -v diffoscope >/dev/null; then diffoscope "$deb" "$2/${deb##*/}" >&2 || true; fi
     status=1
   done
   return $status
