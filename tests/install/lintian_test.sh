@@ -6,8 +6,10 @@
 source "$(dirname "$0")/check.sh"
 command -v lintian >/dev/null || { echo "SKIPPED: lintian is missing: bash scripts/deps.sh test installs it" >&2; exit 77; }
 [[ -f "${KORVANE_CHANGES:-}" ]] || { Failed "KORVANE_CHANGES names no .changes file"; Finish; }
-ExpectMatch "packages checked" '\.dsc'$'\n''(.*'$'\n'')*.*korvane_.*\.deb'$'\n''(.*'$'\n'')*.*korvane-dbgsym_.*\.deb' \
-  "$(sed -n '/^Files:/,$p' "$KORVANE_CHANGES" | sort -k 5)"
+files=$(sed -n '/^Files:/,$p' "$KORVANE_CHANGES")
+for name in 'korvane_[^ ]*\.dsc' 'korvane_[^ ]*\.deb' 'korvane-dbgsym_[^ ]*\.deb'; do
+  ExpectMatch "checked: $name" " $name"$'(\n|$)' "$files"
+done
 
 lintian --pedantic --display-info --display-experimental --show-overrides --tag-display-limit 0 \
   "$KORVANE_CHANGES" >"$scratch/lintian.log" 2>&1
