@@ -11,9 +11,10 @@
 #   debian-package.sh --clean-root  the full check (about 20 minutes and a
 #     300 MB download): the binary packages built from the source package in
 #     a fresh Debian 12 root holding build-essential and the Build-Depends
-#     alone (mmdebstrap), the tests run by dh_auto_test; lintian and the package test on them; autopkgtest in a clean root
-#     too (unshare runner); then reprotest's two builds, varied in every way
-#     it can vary here, compared byte for byte.
+#     alone (mmdebstrap), the tests run by dh_auto_test; lintian and the
+#     package test on them; autopkgtest in a clean root too (unshare runner);
+#     then reprotest's two builds, varied in every way it can vary here,
+#     compared byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-quick}
