@@ -14,23 +14,9 @@ if(NOT KORVANE_SYSTEM STREQUAL "linux")
 endif()
 
 # The symbolizer also lies beside the built program, so that both trees work
-# the same way. Its list of fault numbers comes from the run-time frame's one
-# table, read here.
-set(faultTable ${PROJECT_SOURCE_DIR}/runtime/run_errors.h)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${faultTable})
-file(STRINGS ${faultTable} faultEntries REGEX "^ *\\{FaultKind::[A-Za-z]+, [0-9]+\\},$")
-set(faultNumbers "")
-foreach(entry IN LISTS faultEntries)
-  string(REGEX REPLACE "^.*, ([0-9]+)},$" "\\1" number "${entry}")
-  list(APPEND faultNumbers ${number})
-endforeach()
-list(REMOVE_DUPLICATES faultNumbers)
-list(SORT faultNumbers COMPARE NATURAL)
-list(LENGTH faultNumbers faultNumberCount)
-if(faultNumberCount LESS 2)
-  message(FATAL_ERROR "runtime/run_errors.h: no table of fault numbers in the form {FaultKind::Name, number},")
-endif()
-list(JOIN faultNumbers " " KORVANE_FAULT_NUMBERS)
+# the same way. It carries the report's facts (cmake/ReportFacts.cmake), so
+# that a copy of it alone still reads this build's reports.
+file(READ ${KORVANE_REPORT_FACTS_JSON} KORVANE_REPORT_FACTS)
 configure_file(tools/korvane-symbolize.in ${PROJECT_BINARY_DIR}/korvane-symbolize @ONLY)
 
 find_program(GZIP_PROGRAM gzip REQUIRED)

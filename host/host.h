@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "facts/report_facts.h"
+
 namespace korvane {
 
 using OsHandle = int32_t;
@@ -78,23 +80,8 @@ inline constexpr uintptr_t LARGE_PAGE_SIZE = uintptr_t{2} << 20;
 // them does nothing.
 void HostPreferLargePages(void* begin, uintptr_t bytes);
 
-// Faults of the running thread, sorted by meaning.
-enum class FaultKind : uint8_t {
-    IntegerDivideByZero,
-    IntegerOverflow,
-    FloatDivideByZero,
-    FloatSubscript,
-    FloatOverflow,
-    FloatUnderflow,
-    FloatInexact,
-    FloatInvalid,
-    StackOverflow,
-    AccessViolation,
-    IllegalInstruction,
-    PrivilegedInstruction,
-    Trap,  // a breakpoint instruction or a single step: a notice, not an error
-    Other,
-};
+// FaultKind, the faults of the running thread sorted by meaning, is one of
+// the report's facts (facts/report_facts.txt).
 
 // Decides about one fault. True takes it: the thread then goes on in the
 // resume routine as though the faulting instruction had called it, with the

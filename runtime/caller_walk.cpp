@@ -22,8 +22,8 @@ bool WriteCallerLine(const void* returnAddress, const void* routineStart, void* 
     WriteLineEnd(*walk.channel);
     if (routineStart == reinterpret_cast<const void*>(ProgramEntry)) return false;
     ++walk.count;
-    if (walk.count > CONSOLE_WALK_LIMIT && walk.onDevice) return false;
-    return walk.count <= WALK_LIMIT;
+    if (walk.count >= CONSOLE_WALK_LINES && walk.onDevice) return false;
+    return walk.count < WALK_LINES;
 }
 
 struct GuardedWalk {

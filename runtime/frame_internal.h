@@ -25,10 +25,8 @@ void WriteStopReport(TextChannel& channel);
 // framePointer.
 void WalkCallers(TextChannel& channel, const void* location, const void* framePointer);
 
-// The walk of callers ends once its count of records passes the limit: at
-// most 9 lines to a console, at most 257 elsewhere.
-inline constexpr int32_t CONSOLE_WALK_LIMIT = 8;
-inline constexpr int32_t WALK_LIMIT = 256;
+// The walk of callers ends after CONSOLE_WALK_LINES caller lines to a
+// console, after WALK_LINES elsewhere: report facts (facts/report_facts.h).
 
 // "  $" and the address's 8 upper-case hexadecimal digits.
 ShortText FormatCodeAddress(const void* address);

@@ -1,6 +1,5 @@
-// The run-time error numbers of the program's own stops and faults, in one
-// place. CMake reads FAULT_NUMBERS at configure time, one entry a line in the
-// form written here, to give korvane-symbolize its list of fault numbers.
+// The run-time error numbers of the program's own stops; the faults' numbers
+// come from the report's facts, which korvane-symbolize reads too.
 //
 // A stop from a check carries RANGE_CHECK_ERROR or a result code: textio's
 // own (101 to 106) or a system error as MapOsError gives it. Two numbers are
@@ -20,29 +19,8 @@ namespace korvane {
 // The count of values is above the store's capacity.
 inline constexpr uint16_t RANGE_CHECK_ERROR = 201;
 
-struct FaultNumber {
-    FaultKind kind;
-    uint8_t number;
-};
-
-// Other stands last: it also numbers any kind not listed.
-inline constexpr FaultNumber FAULT_NUMBERS[] = {
-    {FaultKind::IntegerDivideByZero, 200},
-    {FaultKind::FloatDivideByZero, 200},
-    {FaultKind::FloatSubscript, 201},
-    {FaultKind::StackOverflow, 202},
-    {FaultKind::FloatOverflow, 205},
-    {FaultKind::FloatUnderflow, 206},
-    {FaultKind::FloatInexact, 207},
-    {FaultKind::FloatInvalid, 207},
-    {FaultKind::IntegerOverflow, 215},
-    {FaultKind::IllegalInstruction, 216},
-    {FaultKind::AccessViolation, 216},
-    {FaultKind::PrivilegedInstruction, 218},
-    {FaultKind::Trap, 255},
-    {FaultKind::Other, 217},
-};
-inline constexpr size_t FAULT_NUMBER_COUNT = sizeof FAULT_NUMBERS / sizeof FAULT_NUMBERS[0];
+// FAULT_NUMBERS, the number each kind of fault stops with, is one of the
+// report's facts (facts/report_facts.txt), as is FaultKind.
 static_assert(FAULT_NUMBERS[FAULT_NUMBER_COUNT - 1].kind == FaultKind::Other);
 
 }  // namespace korvane

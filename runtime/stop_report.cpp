@@ -4,14 +4,15 @@
 namespace korvane {
 namespace {
 
-constexpr ShortText HEADLINE_START = MakeShortText("Runtime error ");
-constexpr ShortText HEADLINE_AT = MakeShortText(" at $");
-constexpr ShortText ADDRESS_LINE_START = MakeShortText("  $");
+// The report's text is one of its facts (facts/report_facts.h).
+constexpr ShortText HEADLINE_START = MakeShortText(REPORT_HEADLINE_START);
+constexpr ShortText HEADLINE_AT = MakeShortText(REPORT_HEADLINE_AT);
+constexpr ShortText ADDRESS_LINE_START = MakeShortText(REPORT_ADDRESS_LINE_START);
 constexpr ShortText NO_TEXT = MakeShortText("");
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
-constexpr int ADDRESS_DIGITS = 8;
+constexpr int ADDRESS_DIGITS = REPORT_ADDRESS_DIGITS;
 
-// The start, then the address's 8 digits. Relative to the image, so the
+// The start, then the address's digits. Relative to the image, so the
 // digits match the image file and do not change with where the loader put
 // it; wrapping below the image is wanted.
 ShortText WithAddressDigits(const ShortText& start, const void* address) {

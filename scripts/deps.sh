@@ -8,7 +8,7 @@
 set -euo pipefail
 
 purpose=${1:-test}
-run_packages=(g++ cmake make binutils)
+run_packages=(g++ cmake make binutils python3)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev clang libclang-rt-14-dev
   # Installing and packaging: the manual page checks, `man`, and the Debian
   # packages built from debian/ and checked (scripts/debian-package.sh):
@@ -22,7 +22,7 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev clang libclang-rt-
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
   # The 64-bit ARM build and its tests under user-mode emulation.
   g++-aarch64-linux-gnu libc6-dev-arm64-cross binutils-aarch64-linux-gnu qemu-user-static)
-bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind python3)
+bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind)
 # The clean Debian 12 root (mmdebstrap) and the fully varied builds.
 package_packages=("${test_packages[@]}" mmdebstrap reprotest)
 

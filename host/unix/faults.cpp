@@ -3,11 +3,14 @@
 // A fault the filter takes resumes the thread in the resume routine on the
 // resume stack, as though the faulting instruction had called it; a fault it
 // declines gets the signal's default action, which ends the process. The
-// handler uses only async-signal-safe calls.
+// soft CPU-time limit (SIGXCPU) is taken as a fault of the instruction it
+// came at, so that it too ends in a report. The handler uses only
+// async-signal-safe calls.
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
 
+#include "facts/unix_fault_signals.h"
 #include "host/host.h"
 #include "host/unix/fault_record.h"
 #include "host/unix/signal_origin.h"
@@ -16,9 +19,6 @@
 
 namespace korvane {
 namespace {
-
-constexpr int FAULT_SIGNALS[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
-constexpr int FAULT_SIGNAL_COUNT = sizeof FAULT_SIGNALS / sizeof FAULT_SIGNALS[0];
 
 // A memory fault this close to the stack pointer is the stack running out.
 constexpr uintptr_t STACK_OVERFLOW_REACH = 64 * 1024;
@@ -41,17 +41,10 @@ bool NearStackPointer(const void* address, uintptr_t sp) {
 }
 
 FaultKind ArithmeticFaultKind(int code) {
-    switch (code) {
-        case FPE_INTDIV: return FaultKind::IntegerDivideByZero;
-        case FPE_INTOVF: return FaultKind::IntegerOverflow;
-        case FPE_FLTDIV: return FaultKind::FloatDivideByZero;
-        case FPE_FLTOVF: return FaultKind::FloatOverflow;
-        case FPE_FLTUND: return FaultKind::FloatUnderflow;
-        case FPE_FLTRES: return FaultKind::FloatInexact;
-        case FPE_FLTINV: return FaultKind::FloatInvalid;
-        case FPE_FLTSUB: return FaultKind::FloatSubscript;
-        default: return FaultKind::Other;
+    for (const ArithmeticFault& fault : ARITHMETIC_FAULTS) {
+        if (fault.code == code) return fault.kind;
     }
+    return FaultKind::Other;
 }
 
 FaultKind KindOf(int signal, const siginfo_t& info, const FaultRecord& record) {
@@ -75,6 +68,8 @@ FaultKind KindOf(int signal, const siginfo_t& info, const FaultRecord& record) {
             return FaultKind::IllegalInstruction;
         case SIGTRAP:
             return FaultKind::Trap;
+        case SIGXCPU:
+            return FaultKind::CpuTimeLimit;
         default:
             return FaultKind::AccessViolation;  // SIGBUS: memory that cannot be reached
     }
@@ -113,6 +108,9 @@ void OnFaultSignal(int signal, siginfo_t* info, void* context) {
     if (faultFilter == nullptr || resumeStack.sliceCount == 0 ||
         !faultFilter(KindOf(signal, *info, record), instruction)) {
         LeaveToDefault(signal);
+        // A fault comes again when its instruction is retried; the time
+        // limit's signal would not come until the next second of work.
+        if (signal == SIGXCPU) raise(signal);
         return;
     }
     // Turns the return from this handler into a call of the resume routine

@@ -1,11 +1,16 @@
 // Runs the built program in a fresh directory and checks korvane.out byte
 // for byte, the exit status and both console streams.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
+#include <thread>
 
 #include "tests/support/child_process.h"
+#include "tests/support/report_reading.h"
 #include "tests/support/temp_dir.h"
 
 namespace korvane::test {
@@ -118,6 +123,60 @@ TEST(SolverOutput, UnwritableOutputStopsWith101) {
     EXPECT_EQ(result.exitStatus, 101);
     EXPECT_EQ(result.out.rfind("Runtime error 101 at $", 0), 0u) << result.out;
     EXPECT_EQ(result.err, "");
+}
+
+// Blanks without end through a FIFO, after a count: the program skips them
+// for as long as it runs, spending CPU time, until its soft CPU-time limit
+// stops it. The feeder ends when the program is gone (its writes fail).
+class EndlessBlanks {
+public:
+    explicit EndlessBlanks(const std::string& fifo) : fifo_(fifo) {
+        previousPipeAction_ = signal(SIGPIPE, SIG_IGN);
+        feeder_ = std::thread([this] { Feed(); });
+    }
+    ~EndlessBlanks() {
+        // A program that never opened the FIFO leaves the feeder waiting in
+        // its open: a reader that comes and goes lets it through, to a write
+        // that fails.
+        const int reader = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (reader >= 0) close(reader);
+        feeder_.join();
+        signal(SIGPIPE, previousPipeAction_);
+    }
+
+private:
+    void Feed() {
+        const int out = open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (out < 0) return;
+        const std::string blanks(1 << 16, ' ');
+        bool more = write(out, "5\n", 2) == 2;
+        while (more) more = write(out, blanks.data(), blanks.size()) > 0;
+        close(out);
+    }
+
+    std::string fifo_;
+    std::thread feeder_;
+    void (*previousPipeAction_)(int) = SIG_DFL;
+};
+
+// The soft CPU-time limit ends the run with a report and a status of its
+// own, as a fault does; korvane.out is never touched.
+TEST(SolverLimits, CpuTimeLimitStopsWith219AndAReport) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("korvane.in").c_str(), 0600), 0);
+    ChildResult result;
+    {
+        EndlessBlanks feeder(dir.File("korvane.in"));
+        ChildOptions options;
+        options.workDir = dir.Path();
+        options.cpuTimeSoftLimit = 1;
+        result = RunChild(KORVANE_PROGRAM, options);
+    }
+    EXPECT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitStatus, 219);
+    EXPECT_TRUE(IsReport(result.out, 219));
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(FileExists(dir.File("korvane.out")));
 }
 
 }  // namespace

@@ -29,11 +29,13 @@ dpkg-deb -x "$deb" "$root"
 # Every grep below reads its input to the end: one that quits at the first
 # match may cut the writer off with SIGPIPE, and pipefail makes that a miss.
 # What dpkg-shlibdeps computes: the C library for a dynamically linked
-# program, nothing for a static one (cmake/ProgramLink.cmake).
+# program, nothing for a static one (cmake/ProgramLink.cmake); and always
+# python3, which runs korvane-symbolize.
 if readelf -d "$root/usr/bin/korvane" | grep '(NEEDED)' >/dev/null; then
   ExpectMatch Depends '(^|, )libc6 \(>= [0-9.]+\)' "$(dpkg-deb -f "$deb" Depends)"
+  ExpectMatch "Depends python3" '(^|, )python3(,|$)' "$(dpkg-deb -f "$deb" Depends)"
 else
-  ExpectEq Depends "" "$(dpkg-deb -f "$deb" Depends)"
+  ExpectEq Depends python3 "$(dpkg-deb -f "$deb" Depends)"
 fi
 ExpectEq Recommends binutils "$(dpkg-deb -f "$deb" Recommends)"
 ExpectMatch Description $'^least total cost .*\n .*korvane-symbolize' "$(dpkg-deb -f "$deb" Description)"

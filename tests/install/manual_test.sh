@@ -50,11 +50,12 @@ while IFS='|' read -r _ statusText meaning _; do
   [[ "$flat" == *" $statusText $meaning"* ]] || Failed "exit status $statusText: [$meaning] is not in the page"
   rows=$((rows + 1))
 done < <(awk '/^### Exit status/ { on = 1; next } on && /^\|/ { table = 1; print; next } table { exit }' "$readme" | grep -v -E '^\| ?(Status|---)')
-ExpectEq "exit status rows" 9 "$rows"
+ExpectEq "exit status rows" 10 "$rows"
 
-# The fault numbers the page lists are those of the run-time frame's table,
-# as the symbolizer was given them at configure time.
-generated=$(sed -n 's/^readonly FAULT_NUMBERS=" \(.*\) "$/\1/p' "$KORVANE_BUILD/korvane-symbolize")
+# The fault numbers the page lists are those of the report's facts, as the
+# build wrote them for the symbolizer.
+generated=$(python3 -c 'import json, sys; print(*json.load(open(sys.argv[1]))["fault_numbers"])' \
+  "$KORVANE_BUILD/generated/report_facts.json")
 symbolizerFlat=$(groff -man -Tascii -rLL=1000n -P-cbou "$KORVANE_SOURCE/doc/korvane-symbolize.1" 2>/dev/null | tr -s ' \n' '  ')
 listed=$(sed -n "s/.*The numbers \([0-9, and]*\) are faults' .*/\1/p" <<<"$symbolizerFlat" | tr -s ', and' ' ')
 ExpectEq "fault numbers in the page" "$generated" "$listed"

@@ -156,7 +156,9 @@ Case_line_ends() {
 }
 
 # A report cut after its first line: the headline's place is resolved, a
-# stop's at its check, a fault's at the faulting statement.
+# stop's at its check, a fault's at the faulting statement. The undefined
+# instruction opens its function's code: one byte back would name the line
+# that opens the function instead of the instruction's.
 Case_headline_only() {
   local program action function file source
   while IFS='|' read -r program action function file source; do
@@ -176,6 +178,7 @@ Case_headline_only() {
   done <<'END'
 KORVANE||korvane::RunSolver()|solver/run_solver.cpp|^ *CheckIo\(\);
 KORVANE_PROBE|null|WriteThroughNull|tests/runtime/probe/probe_faults.cpp|\*nullTarget = 1
+KORVANE_PROBE|illegal|ExecuteUndefined|tests/runtime/probe/probe_faults.cpp|EXECUTE_UNDEFINED\(\)
 END
 }
 
@@ -377,6 +380,40 @@ WineReport() {
 SymbolizeWindows() {  # arguments of the symbolizer
   Symbolize "$@"
   lines=("${lines[@]// at $KORVANE_SOURCE\// at }")
+}
+
+# A Windows image where the MinGW-w64 binutils are not on PATH: refused,
+# naming the tools it needs, never read with the host's own binutils (which
+# may read PE images too, and would then name the wrong functions or none).
+# Each image: a PE header alone for each Windows machine, and the Windows
+# builds where they are here.
+Case_windows_without_mingw() {
+  mkdir -p "$scratch/host-tools"
+  local tool
+  for tool in addr2line objdump nm readelf c++filt; do
+    ln -s "$(command -v "$tool")" "$scratch/host-tools/$tool"
+  done
+  # The DOS header's last field points at the PE header at 64: its
+  # signature, then the machine.
+  local machine prefix image
+  while IFS='|' read -r machine prefix; do
+    image="$scratch/header-$prefix.exe"
+    { printf 'MZ'; head -c 58 /dev/zero; printf '\x40\x00\x00\x00'; printf 'PE\x00\x00'; printf "$machine"
+      head -c 200 /dev/zero; } >"$image"
+    WindowsRefusal "$image" "$prefix"
+  done <<'END'
+\x64\x86|x86_64-w64-mingw32
+\x4c\x01|i686-w64-mingw32
+END
+  [[ -f "$KORVANE_WINDOWS_X64/korvane.exe" ]] && WindowsRefusal "$KORVANE_WINDOWS_X64/korvane.exe" x86_64-w64-mingw32
+  [[ -f "$KORVANE_WINDOWS_X86/korvane.exe" ]] && WindowsRefusal "$KORVANE_WINDOWS_X86/korvane.exe" i686-w64-mingw32
+  return 0
+}
+
+WindowsRefusal() {  # image, binutils prefix
+  printf 'Runtime error 2 at $00401000\r\n  $00401000\r\n  $00401010\r\n\r\n' >"$scratch/report"
+  RunIn "$scratch" env PATH="$scratch/host-tools" /usr/bin/python3 "$KORVANE_SYMBOLIZE" -e "$1" <"$scratch/report"
+  ExpectRefusal "$(basename "$1") without MinGW binutils" 1 "$2-addr2line not found: install binutils for $2$"
 }
 
 # The 64-bit Windows build's reports, written under Wine: the missing-input

@@ -57,12 +57,12 @@ const WalkCase WALK_CASES[] = {
     {"LinkToARecordReachingPastTheTopEnds", {{1, 0x2000}, {STRADDLING_LINK, 0x2001}}, 0, false, 2},
     {"StartAtARecordReachingPastTheTopWritesNothing", Upwards(2), STRADDLING_LINK, false, 0},
     // The limits count the records after the first line: one line more.
-    {"ConsoleCutsALongChain", Upwards(300), 0, true, CONSOLE_WALK_LIMIT + 1},
-    {"ConsoleTakesAChainAtTheLimitWhole", Upwards(CONSOLE_WALK_LIMIT), 0, true, CONSOLE_WALK_LIMIT},
-    {"ConsoleChainOneAboveTheLimit", Upwards(CONSOLE_WALK_LIMIT + 1), 0, true, CONSOLE_WALK_LIMIT + 1},
-    {"FileCutsALongChain", Upwards(300), 0, false, WALK_LIMIT + 1},
-    {"FileChainOneAboveTheLimit", Upwards(WALK_LIMIT + 1), 0, false, WALK_LIMIT + 1},
-    {"FileChainAtTheLimit", Upwards(WALK_LIMIT), 0, false, WALK_LIMIT},
+    {"ConsoleCutsALongChain", Upwards(300), 0, true, CONSOLE_WALK_LINES},
+    {"ConsoleTakesAChainAtTheLimitWhole", Upwards(CONSOLE_WALK_LINES - 1), 0, true, CONSOLE_WALK_LINES - 1},
+    {"ConsoleChainOneAboveTheLimit", Upwards(CONSOLE_WALK_LINES), 0, true, CONSOLE_WALK_LINES},
+    {"FileCutsALongChain", Upwards(300), 0, false, WALK_LINES},
+    {"FileChainOneAboveTheLimit", Upwards(WALK_LINES), 0, false, WALK_LINES},
+    {"FileChainAtTheLimit", Upwards(WALK_LINES - 1), 0, false, WALK_LINES - 1},
 };
 
 class CallerWalk : public FileChannelTest, public ::testing::WithParamInterface<WalkCase> {

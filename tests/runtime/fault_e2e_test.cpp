@@ -87,13 +87,13 @@ struct LimitCase {
 const LimitCase LIMIT_CASES[] = {
     {"ShortChainOnTerminal", 3, OutputTarget::Terminal, 4},
     {"ShortChainToPipe", 3, OutputTarget::Pipe, 4},
-    {"AtTheLimitOnTerminal", CONSOLE_WALK_LIMIT, OutputTarget::Terminal, CONSOLE_WALK_LIMIT + 1},
-    {"OneAboveCutOnTerminal", CONSOLE_WALK_LIMIT + 1, OutputTarget::Terminal, CONSOLE_WALK_LIMIT + 1},
-    {"OneAboveWholeToPipe", CONSOLE_WALK_LIMIT + 1, OutputTarget::Pipe, CONSOLE_WALK_LIMIT + 2},
-    {"DeepCutOnTerminal", 300, OutputTarget::Terminal, CONSOLE_WALK_LIMIT + 1},
-    {"DeepCutToPipe", 300, OutputTarget::Pipe, WALK_LIMIT + 1},
-    {"ExactlyAtTheLimitToPipe", WALK_LIMIT, OutputTarget::Pipe, WALK_LIMIT + 1},
-    {"JustBelowTheLimitToPipe", WALK_LIMIT - 1, OutputTarget::Pipe, WALK_LIMIT},
+    {"AtTheLimitOnTerminal", CONSOLE_WALK_LINES - 1, OutputTarget::Terminal, CONSOLE_WALK_LINES},
+    {"OneAboveCutOnTerminal", CONSOLE_WALK_LINES, OutputTarget::Terminal, CONSOLE_WALK_LINES},
+    {"OneAboveWholeToPipe", CONSOLE_WALK_LINES, OutputTarget::Pipe, CONSOLE_WALK_LINES + 1},
+    {"DeepCutOnTerminal", 300, OutputTarget::Terminal, CONSOLE_WALK_LINES},
+    {"DeepCutToPipe", 300, OutputTarget::Pipe, WALK_LINES},
+    {"ExactlyAtTheLimitToPipe", WALK_LINES - 1, OutputTarget::Pipe, WALK_LINES},
+    {"JustBelowTheLimitToPipe", WALK_LINES - 2, OutputTarget::Pipe, WALK_LINES - 1},
 };
 
 class WalkLimit : public ::testing::TestWithParam<LimitCase> {};

@@ -30,6 +30,7 @@ const KindCase KIND_CASES[] = {
     {"AccessViolation", FaultKind::AccessViolation, 216},
     {"IllegalInstruction", FaultKind::IllegalInstruction, 216},
     {"PrivilegedInstruction", FaultKind::PrivilegedInstruction, 218},
+    {"CpuTimeLimit", FaultKind::CpuTimeLimit, 219},
     {"Trap", FaultKind::Trap, 255},
     {"AnyOtherFault", FaultKind::Other, 217},
 };

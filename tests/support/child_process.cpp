@@ -128,6 +128,7 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
         // process does with them.
         signal(SIGPIPE, SIG_DFL);
         signal(SIGXFSZ, SIG_DFL);
+        signal(SIGXCPU, SIG_DFL);
         if (options.closeInput) {
             close(0);
         } else {
@@ -141,6 +142,11 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
         if (options.stackLimit.has_value()) {
             const rlimit limit = {*options.stackLimit, *options.stackLimit};
             if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(126);
+        }
+        if (options.cpuTimeSoftLimit.has_value()) {
+            // The hard limit, which kills outright, well above the soft one.
+            const rlimit limit = {*options.cpuTimeSoftLimit, *options.cpuTimeSoftLimit + 30};
+            if (setrlimit(RLIMIT_CPU, &limit) != 0) _exit(126);
         }
         if (outWrite >= 0) {
             dup2(outWrite, 1);

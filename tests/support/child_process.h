@@ -27,6 +27,7 @@ struct ChildOptions {
     bool closeInput = false;                     // descriptor 0 closed instead of /dev/null
     std::optional<uint64_t> fileSizeLimit = {};  // RLIMIT_FSIZE of the child, in bytes
     std::optional<uint64_t> stackLimit = {};     // RLIMIT_STACK of the child, in bytes
+    std::optional<uint64_t> cpuTimeSoftLimit = {};  // soft RLIMIT_CPU of the child, in seconds
     int timeoutSeconds = 0;                      // 0: wait as long as it runs; else kill it then
     bool buildTool = false;                      // a program of the build machine: never under the emulator
 };

@@ -1,5 +1,6 @@
 #include "tests/support/report_reading.h"
 
+#include "facts/report_facts.h"
 #include "tests/support/child_process.h"
 
 namespace korvane::test {
@@ -23,11 +24,11 @@ std::vector<std::string> CrLfLines(const std::string& text) {
 
 namespace {
 
-// "$" and 8 upper-case hexadecimal digits end the line, after the start.
+// The start, then the address's upper-case hexadecimal digits end the line.
 bool IsAddressLine(const std::string& line, const std::string& start) {
-    if (line.size() != start.size() + 9 || line.compare(0, start.size(), start) != 0) return false;
-    if (line[start.size()] != '$') return false;
-    return line.find_first_not_of("0123456789ABCDEF", start.size() + 1) == std::string::npos;
+    const size_t digits = REPORT_ADDRESS_DIGITS;
+    if (line.size() != start.size() + digits || line.compare(0, start.size(), start) != 0) return false;
+    return line.find_first_not_of("0123456789ABCDEF", start.size()) == std::string::npos;
 }
 
 }  // namespace
@@ -35,20 +36,23 @@ bool IsAddressLine(const std::string& line, const std::string& start) {
 ::testing::AssertionResult IsReport(const std::string& text, unsigned number) {
     const std::vector<std::string> lines = CrLfLines(text);
     if (lines.size() < 3) return ::testing::AssertionFailure() << "too few lines: " << text;
-    if (!IsAddressLine(lines[0], "Runtime error " + std::to_string(number) + " at ")) {
+    if (!IsAddressLine(lines[0], REPORT_HEADLINE_START + std::to_string(number) + REPORT_HEADLINE_AT)) {
         return ::testing::AssertionFailure() << "headline: " << lines[0];
     }
-    if (lines[1] != "  " + lines[0].substr(lines[0].size() - 9)) {
+    if (lines[1] != REPORT_ADDRESS_LINE_START + AddressDigits(lines[0])) {
         return ::testing::AssertionFailure() << "second line: " << lines[1];
     }
     for (size_t i = 2; i + 1 < lines.size(); ++i) {
-        if (!IsAddressLine(lines[i], "  ")) return ::testing::AssertionFailure() << "line " << i + 1 << ": " << lines[i];
+        if (!IsAddressLine(lines[i], REPORT_ADDRESS_LINE_START)) return ::testing::AssertionFailure() << "line " << i + 1 << ": " << lines[i];
     }
     if (!lines.back().empty()) return ::testing::AssertionFailure() << "last line: " << lines.back();
     return ::testing::AssertionSuccess();
 }
 
-std::string AddressDigits(const std::string& line) { return line.size() < 8 ? "" : line.substr(line.size() - 8); }
+std::string AddressDigits(const std::string& line) {
+    const size_t digits = REPORT_ADDRESS_DIGITS;
+    return line.size() < digits ? "" : line.substr(line.size() - digits);
+}
 
 std::string FunctionAt(const std::string& addr2line, const std::string& program, const std::string& digits) {
     const ChildResult result = RunChild(addr2line, {.args = {"-f", "-C", "-e", program, "0x" + digits}, .buildTool = true});

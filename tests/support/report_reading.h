@@ -17,7 +17,7 @@ std::vector<std::string> CrLfLines(const std::string& text);
 // location again, address lines only, and the empty last line.
 ::testing::AssertionResult IsReport(const std::string& text, unsigned number);
 
-// The 8 digits at the end of a report line.
+// The address digits at the end of a report line.
 std::string AddressDigits(const std::string& line);
 
 // The function at the address, as the given addr2line names it (demangled).
