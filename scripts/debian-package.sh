@@ -2,7 +2,7 @@
 # Builds the Debian source package from debian/ and its binary packages, and
 # checks them, in build/debian/quick or build/debian/clean-root.
 #
-#   debian-package.sh               the quick check (CI; about 4 minutes on 2
+#   debian-package.sh               the quick check (CI; about 7 minutes on 2
 #     cores): the source and binary packages built on this machine without
 #     the tests (the release preset runs them); a second build at another
 #     path, clock, time zone, locale and umask, byte for byte the same;
