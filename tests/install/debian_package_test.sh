@@ -28,10 +28,20 @@ root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 # Every grep below reads its input to the end: one that quits at the first
 # match may cut the writer off with SIGPIPE, and pipefail makes that a miss.
-# What dpkg-shlibdeps computes: the C library for a dynamically linked
-# program, nothing for a static one (cmake/ProgramLink.cmake); and always
+# The package's compiled programs: every ELF file in /usr/bin.
+programs=()
+for file in "$root"/usr/bin/*; do
+  [[ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" == '177ELF' ]] && programs+=("$file")
+done
+ExpectMatch "compiled programs" "(^| )$root/usr/bin/korvane( |$)" "${programs[*]}"
+# What dpkg-shlibdeps computes: the C library when a program is linked
+# dynamically, nothing for static ones (cmake/ProgramLink.cmake); and always
 # python3, which runs korvane-symbolize.
-if readelf -d "$root/usr/bin/korvane" | grep '(NEEDED)' >/dev/null; then
+dynamic=no
+for program in "${programs[@]}"; do
+  readelf -d "$program" | grep '(NEEDED)' >/dev/null && dynamic=yes
+done
+if [[ $dynamic == yes ]]; then
   ExpectMatch Depends '(^|, )libc6 \(>= [0-9.]+\)' "$(dpkg-deb -f "$deb" Depends)"
   ExpectMatch "Depends python3" '(^|, )python3(,|$)' "$(dpkg-deb -f "$deb" Depends)"
 else
@@ -64,19 +74,26 @@ cmp -s "$KORVANE_SOURCE/debian/changelog" <(gzip -dc "$root/usr/share/doc/korvan
   Failed "the packaged changelog is not debian/changelog"
 cmp -s "$KORVANE_SOURCE/debian/copyright" "$root/usr/share/doc/korvane/copyright" ||
   Failed "the packaged copyright is not debian/copyright"
-ExpectEq "program sections" "" "$(readelf -S -W "$root/usr/bin/korvane" | grep -o -E ' \.(debug_[a-z]+|symtab|comment) ' | tr -d ' ')"
-ExpectEq "program hardening" "BIND_NOW" "$(readelf -d "$root/usr/bin/korvane" | grep -o -w -E 'BIND_NOW|TEXTREL')"
-
-# The debug package: one file, named by the program's build ID, with the
-# line tables; it depends on this very korvane.
-buildId=$(readelf -n "$root/usr/bin/korvane" | sed -n 's/^ *Build ID: *//p')
-ExpectEq "dbgsym Depends" "korvane (= $version)" "$(dpkg-deb -f "$ddeb" Depends)"
-ExpectEq "dbgsym Build-Ids" "$buildId" "$(dpkg-deb -f "$ddeb" Build-Ids)"
-ExpectEq "dbgsym files" "./usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug"$'\n'"./usr/share/doc/korvane-dbgsym -> korvane" \
-  "$(Files "$ddeb")"
+# Each program stripped and bound now, and its line tables in the debug
+# package, in a file named by its build ID; that package depends on this
+# very korvane.
 dpkg-deb -x "$ddeb" "$root"
-readelf -S -W "$root/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" | grep ' \.debug_line ' >/dev/null ||
-  Failed "no line tables in the debug file"
+buildIds=()
+debugFiles=()
+for program in "${programs[@]}"; do
+  name=${program##*/}
+  ExpectEq "$name sections" "" "$(readelf -S -W "$program" | grep -o -E ' \.(debug_[a-z]+|symtab|comment) ' | tr -d ' ')"
+  ExpectEq "$name hardening" "BIND_NOW" "$(readelf -d "$program" | grep -o -w -E 'BIND_NOW|TEXTREL')"
+  buildId=$(readelf -n "$program" | sed -n 's/^ *Build ID: *//p')
+  buildIds+=("$buildId")
+  debugFiles+=("./usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug")
+  readelf -S -W "$root/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" | grep ' \.debug_line ' >/dev/null ||
+    Failed "$name: no line tables in its debug file"
+done
+ExpectEq "dbgsym Depends" "korvane (= $version)" "$(dpkg-deb -f "$ddeb" Depends)"
+ExpectEq "dbgsym Build-Ids" "$(printf '%s\n' "${buildIds[@]}" | sort)" "$(dpkg-deb -f "$ddeb" Build-Ids | tr ' ' '\n' | sort)"
+ExpectEq "dbgsym files" "$( (printf '%s\n' "${debugFiles[@]}"; echo "./usr/share/doc/korvane-dbgsym -> korvane") | sort)" \
+  "$(Files "$ddeb")"
 
 # As installed, from the scratch root: the korvane there runs the example and
 # its symbolizer finds the line tables. The symbolizer looks for them under
