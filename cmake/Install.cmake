@@ -1,8 +1,8 @@
 # What `cmake --install` and the Debian package (debian/) hold: the program,
-# its symbolizer and Slurm array script beside it, their manual pages and, on
-# Linux, the copyright and changelog. `cmake --install` leaves the program
-# unstripped, with the line tables that korvane-symbolize reads; the package
-# build strips it and puts those tables in korvane-dbgsym, under
+# its symbolizer, batch runner and Slurm array script beside it, their manual
+# pages and, on Linux, the copyright and changelog. `cmake --install` leaves
+# the programs unstripped, with the line tables that korvane-symbolize reads;
+# the package build strips them and puts those tables in korvane-dbgsym, under
 # /usr/lib/debug/.build-id/, where the symbolizer looks for them.
 include(GNUInstallDirs)
 install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -20,7 +20,7 @@ file(READ ${KORVANE_REPORT_FACTS_JSON} KORVANE_REPORT_FACTS)
 configure_file(tools/korvane-symbolize.in ${PROJECT_BINARY_DIR}/korvane-symbolize @ONLY)
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
-foreach(page korvane korvane-symbolize korvane-slurm-array)
+foreach(page korvane korvane-symbolize korvane-batch korvane-slurm-array)
   add_custom_command(
     OUTPUT ${PROJECT_BINARY_DIR}/${page}.1.gz
     COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/doc/${page}.1 > ${PROJECT_BINARY_DIR}/${page}.1.gz
@@ -28,14 +28,17 @@ foreach(page korvane korvane-symbolize korvane-slurm-array)
     VERBATIM)
 endforeach()
 add_custom_target(korvane_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/korvane.1.gz
-  ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz ${PROJECT_BINARY_DIR}/korvane-slurm-array.1.gz)
+  ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz ${PROJECT_BINARY_DIR}/korvane-batch.1.gz
+  ${PROJECT_BINARY_DIR}/korvane-slurm-array.1.gz)
 
-# The Slurm job-array script for many inputs lies beside them too.
+# The batch runner for many inputs, and the Slurm job-array script that runs
+# it a chunk per task, lie beside them too.
+install(TARGETS korvane-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 configure_file(batch/korvane-slurm-array ${PROJECT_BINARY_DIR}/korvane-slurm-array COPYONLY)
 install(PROGRAMS ${PROJECT_BINARY_DIR}/korvane-symbolize ${PROJECT_BINARY_DIR}/korvane-slurm-array
   DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-symbolize.1.gz
-  ${PROJECT_BINARY_DIR}/korvane-slurm-array.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  ${PROJECT_BINARY_DIR}/korvane-batch.1.gz ${PROJECT_BINARY_DIR}/korvane-slurm-array.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The files Debian requires of every package: the copyright, and the
 # changelog compressed the way dpkg tools do (-n: no name or time inside, so

@@ -53,20 +53,22 @@ ExpectMatch Description $'^least total cost .*\n .*korvane-symbolize' "$(dpkg-de
 Files() { dpkg-deb -c "$1" | grep -v '^d' | sed 's|.* \./|./|' | sort; }
 ExpectEq files "$(sort <<'END'
 ./usr/bin/korvane
+./usr/bin/korvane-batch
 ./usr/bin/korvane-slurm-array
 ./usr/bin/korvane-symbolize
 ./usr/share/doc/korvane/changelog.gz
 ./usr/share/doc/korvane/copyright
 ./usr/share/doc/korvane/examples/small.in
 ./usr/share/lintian/overrides/korvane
+./usr/share/man/man1/korvane-batch.1.gz
 ./usr/share/man/man1/korvane-slurm-array.1.gz
 ./usr/share/man/man1/korvane-symbolize.1.gz
 ./usr/share/man/man1/korvane.1.gz
 END
 )" "$(Files "$deb")"
-ExpectEq "executables" 3 "$(dpkg-deb -c "$deb" | grep -c '^-rwxr-xr-x root/root .* \./usr/bin/')"
+ExpectEq "executables" 4 "$(dpkg-deb -c "$deb" | grep -c '^-rwxr-xr-x root/root .* \./usr/bin/')"
 
-for page in korvane korvane-symbolize korvane-slurm-array; do
+for page in korvane korvane-symbolize korvane-batch korvane-slurm-array; do
   cmp -s "$KORVANE_SOURCE/doc/$page.1" <(gzip -dc "$root/usr/share/man/man1/$page.1.gz") ||
     Failed "the packaged manual page is not doc/$page.1"
 done

@@ -7,9 +7,9 @@ prefix="$scratch/prefix"
 
 cmake --install "$KORVANE_BUILD" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log" >&2; Failed "cmake --install"; Finish; }
-ExpectEq "installed files" $'bin/korvane\nbin/korvane-slurm-array\nbin/korvane-symbolize\nshare/doc/korvane/changelog.gz\nshare/doc/korvane/copyright\nshare/man/man1/korvane-slurm-array.1.gz\nshare/man/man1/korvane-symbolize.1.gz\nshare/man/man1/korvane.1.gz' \
+ExpectEq "installed files" $'bin/korvane\nbin/korvane-batch\nbin/korvane-slurm-array\nbin/korvane-symbolize\nshare/doc/korvane/changelog.gz\nshare/doc/korvane/copyright\nshare/man/man1/korvane-batch.1.gz\nshare/man/man1/korvane-slurm-array.1.gz\nshare/man/man1/korvane-symbolize.1.gz\nshare/man/man1/korvane.1.gz' \
   "$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)"
-for program in korvane korvane-symbolize korvane-slurm-array; do
+for program in korvane korvane-symbolize korvane-batch korvane-slurm-array; do
   [[ -x "$prefix/bin/$program" ]] || Failed "bin/$program is not executable"
 done
 

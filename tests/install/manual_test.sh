@@ -15,6 +15,7 @@ haveMandoc=$(command -v mandoc >/dev/null && echo yes)
 PAGES=(
   "korvane|NAME SYNOPSIS DESCRIPTION STOP_REPORT EXIT_STATUS ENVIRONMENT FILES NOTES EXAMPLES REPORTING_BUGS SEE_ALSO"
   "korvane-symbolize|NAME SYNOPSIS DESCRIPTION OPTIONS EXIT_STATUS ENVIRONMENT FILES EXAMPLES REPORTING_BUGS SEE_ALSO"
+  "korvane-batch|NAME SYNOPSIS DESCRIPTION OPTIONS OUTPUT STATUSES EXIT_STATUS ENVIRONMENT FILES EXAMPLES SEE_ALSO"
   "korvane-slurm-array|NAME SYNOPSIS DESCRIPTION EXIT_STATUS ENVIRONMENT EXAMPLES SEE_ALSO"
 )
 for entry in "${PAGES[@]}"; do
@@ -67,7 +68,7 @@ while IFS= read -r line; do
   grep -q -F -x -e "$line" < <(sed 's/^ *//; s/ *$//' <<<"$text") || Failed "many inputs: [$line] is not in the page"
   commands=$((commands + 1))
 done < <(sed -n '/^<!-- tests\/install\/many_inputs_test.sh/,/^```$/p' "$readme" | sed '1,2d;$d')
-ExpectEq "many-inputs lines" 4 "$commands"
+ExpectEq "many-inputs lines" 2 "$commands"
 if [[ -z "$haveMandoc" && $failures -eq 0 ]]; then
   echo "SKIPPED: mandoc is missing, the pages were not linted: bash scripts/deps.sh test installs it" >&2
   exit 77

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the README's many-inputs block, as it stands, on a few directories
-# with korvane on PATH: each directory gets its result, report and status,
-# and the block lists exactly the runs that stopped. It runs with an exported
-# CDPATH that leads to a decoy tree, over a directory whose name holds a line
-# end, and a second time after the inputs changed: a run that stops then
-# leaves no korvane.out from the run before.
+# with korvane and korvane-batch on PATH: each directory gets its result,
+# report and status, and the results file has a line for each run. It runs
+# with an exported CDPATH that leads to a decoy tree, over a directory whose
+# name holds a line end, and a second time after the inputs changed: a run
+# that stops then leaves no korvane.out from the run before.
 source "$(dirname "$0")/check.sh"
 block=$(sed -n '/^<!-- tests\/install\/many_inputs_test.sh/,/^```$/p' "$KORVANE_SOURCE/README.md" | sed '1,2d;$d')
 [[ -n "$block" ]] || { Failed "no many-inputs block in README.md"; Finish; }
@@ -38,14 +38,16 @@ WriteInputs() {  # cases...
 }
 
 # Runs the block with korvane on PATH and CDPATH leading to the decoy tree,
-# and checks its listing: the status files of the runs that stopped, NUL-ended.
-RunBlock() {  # expected listing, NUL-separated
+# and checks its results file, sorted, without the milliseconds.
+RunBlock() {  # expected results lines, sorted
   (cd "$scratch" && env PATH="$(dirname "$KORVANE"):$PATH" CDPATH="$scratch/decoy" bash -c "$block" \
-    >"$scratch/listing" 2>"$scratch/stderr")
-  ExpectEq "block status" 0 "$?"
-  ExpectEq "listed stops" "$(printf "$1" | od -c)" "$(sort -z <"$scratch/listing" | od -c)"
+    >"$scratch/summary" 2>"$scratch/stderr")
+  ExpectEq "block status (runs stopped)" 1 "$?"
   ExpectEq "block stderr" "" "$(cat "$scratch/stderr")"
+  ExpectEq "results" "$(printf "$1" | Bytes)" \
+    "$(sed '1d; s/\t[0-9]*$//; s/\(Runtime error [0-9]* at \$\)[0-9A-F]\{8\}$/\1/' "$scratch/results.tsv" | LC_ALL=C sort | Bytes)"
 }
+Bytes() { od -An -c; }
 
 CheckRuns() {  # cases...
   local entry dir expectedStatus expectedOut reportStart
@@ -74,12 +76,12 @@ mkdir -p "$scratch/inputs/no input"
 mkdir -p "$scratch/decoy/inputs/ok"
 cp "$scratch/inputs/ok/korvane.in" "$scratch/decoy/inputs/ok/"
 
-RunBlock "inputs/bad/korvane.status\0inputs/capacity/korvane.status\0inputs/two\nlines/korvane.status\0"
+RunBlock 'inputs/bad\t106\tRuntime error 106 at $\ninputs/capacity\t201\tRuntime error 201 at $\ninputs/empty\t0\t0\ninputs/ok\t0\t19\ninputs/spaced name\t0\t25\ninputs/two\\nlines\t106\tRuntime error 106 at $\n' 
 CheckRuns "${FIRST[@]}"
 ExpectEq "directory without input" "" "$(ls "$scratch/inputs/no input")"
 ExpectEq "decoy tree" "korvane.in" "$(ls "$scratch/decoy/inputs/ok")"
 
 WriteInputs "${SECOND[@]}"
-RunBlock "inputs/capacity/korvane.status\0inputs/ok/korvane.status\0inputs/two\nlines/korvane.status\0"
+RunBlock 'inputs/bad\t0\t19\ninputs/capacity\t201\tRuntime error 201 at $\ninputs/empty\t0\t0\ninputs/ok\t106\tRuntime error 106 at $\ninputs/spaced name\t0\t25\ninputs/two\\nlines\t106\tRuntime error 106 at $\n' 
 CheckRuns "${SECOND[@]}"
 Finish

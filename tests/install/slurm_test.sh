@@ -2,8 +2,10 @@
 # korvane-slurm-array on a one-node Slurm cluster that this test starts as
 # root (munged, slurmctld, slurmd on the loopback address, in a scratch
 # directory) and stops at the end: an array job over a few hundred input
-# directories of every outcome, a chunk per task; every directory's status,
-# korvane.out and report, and the summary. Skipped (status 77) when Slurm or
+# directories of every outcome, a chunk per task, where earlier results
+# that the new runs must replace were left; every directory's status,
+# korvane.out and report, and the summary; then a job one of whose tasks
+# never ran, which the summary must not pass. Skipped (status 77) when Slurm or
 # munge is not installed: bash scripts/deps.sh test installs them.
 source "$(dirname "$0")/check.sh"
 readonly SKIP=77
@@ -106,6 +108,14 @@ for ((i = 0; i < DIRS; i++)); do
 done
 find inputs -name korvane.in -printf '%h\0' >dirs
 tasks=$(((DIRS + CHUNK - 1) / CHUNK))
+# Results of an earlier run: a total where the run now stops, a status of 0
+# where it now fails; the runs must leave neither.
+for ((i = 0; i < DIRS; i++)); do
+  IFS='|' read -r _ expectedStatus _ <<<"${CASES[i % 5]}"
+  [[ $(Trim "$expectedStatus") == 0 ]] && continue
+  echo 99 >"inputs/run $i/korvane.out"
+  echo 0 >"inputs/run $i/korvane.status"
+done
 
 started=$SECONDS
 timeout "$WAIT_SECONDS" env PATH="$(dirname "$KORVANE"):$PATH" \
@@ -127,9 +137,33 @@ for ((i = 0; i < DIRS; i++)); do
     ExpectEq "$dir report" 0 "$(stat -c %s "$dir/korvane.report")"
   fi
 done
+# The summary is korvane-batch's: counts, and the first directories of each
+# status other than 0 in the order of the list.
+Expected() {  # status
+  local name shown=0 count=0 lines=""
+  while IFS= read -r -d '' name; do
+    IFS='|' read -r _ expectedStatus _ <<<"${CASES[${name##* } % 5]}"
+    [[ $(Trim "$expectedStatus") == "$1" ]] || continue
+    count=$((count + 1))
+    [[ $shown -lt 3 ]] && { lines+=$'\n'"  $name"; shown=$((shown + 1)); }
+  done <"$scratch/work/dirs"
+  printf '%s %d%s\n  and %d more' "$1" "$count" "$lines" $((count - 3))
+}
 RunIn "$scratch/work" bash "$SCRIPT" --summary dirs "$CHUNK"
-ExpectEq "summary" $'0 180\n106 60\n201 60' "$out"
+ExpectEq "summary" "0 180"$'\n'"$(Expected 106)"$'\n'"$(Expected 201)" "$out"
 ExpectEq "summary status (runs stopped)" 1 "$status"
-ExpectEq "task logs: a line of counts each" "$tasks" "$(cat "$scratch/work"/task-*.log | grep -c -E '^task [0-9]+: 0 [0-9]+')"
+ExpectEq "task logs: a summary each" "$tasks" "$(cat "$scratch/work"/task-*.log | grep -c -E '^0 [0-9]+$')"
+ExpectEq "task logs: nothing else" "" "$(cat "$scratch/work"/task-*.log | grep -v -E '^(task [0-9]+|[0-9]+ [0-9]+|  .*)$')"
+
+# A job whose last task never ran, over directories that all give 0: the
+# summary names the task and fails.
+printf '%s\0' "inputs/run 0" "inputs/run 1" "inputs/run 5" "inputs/run 6" "inputs/run 10" >"$scratch/work/zeros"
+timeout "$WAIT_SECONDS" env PATH="$(dirname "$KORVANE"):$PATH" \
+  sbatch --array=0-1 --wait --output="$scratch/work/zeros-%a.log" --quiet "$SCRIPT" zeros 2 \
+  >"$scratch/sbatch.out" 2>&1
+ExpectEq "sbatch --wait status, two tasks of three" 0 "$?"
+RunIn "$scratch/work" bash "$SCRIPT" --summary zeros 2
+ExpectEq "summary, a task missing" $'task 2 missing\n0 4' "$out"
+ExpectEq "summary status, a task missing" 1 "$status"
 [[ $failures -eq 0 ]] || { cat "$scratch/sbatch.out" >&2; ShowLogs; }
 Finish
