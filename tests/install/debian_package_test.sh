@@ -86,7 +86,7 @@ for program in "${programs[@]}"; do
   name=${program##*/}
   ExpectEq "$name sections" "" "$(readelf -S -W "$program" | grep -o -E ' \.(debug_[a-z]+|symtab|comment) ' | tr -d ' ')"
   ExpectEq "$name hardening" "BIND_NOW" "$(readelf -d "$program" | grep -o -w -E 'BIND_NOW|TEXTREL')"
-  buildId=$(readelf -n "$program" | sed -n 's/^ *Build ID: *//p')
+  buildId=$(readelf -n "$program" 2>/dev/null | sed -n 's/^ *Build ID: *//p')
   buildIds+=("$buildId")
   debugFiles+=("./usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug")
   readelf -S -W "$root/usr/lib/debug/.build-id/${buildId:0:2}/${buildId:2}.debug" | grep ' \.debug_line ' >/dev/null ||
@@ -94,6 +94,10 @@ for program in "${programs[@]}"; do
 done
 ExpectEq "dbgsym Depends" "korvane (= $version)" "$(dpkg-deb -f "$ddeb" Depends)"
 ExpectEq "dbgsym Build-Ids" "$(printf '%s\n' "${buildIds[@]}" | sort)" "$(dpkg-deb -f "$ddeb" Build-Ids | tr ' ' '\n' | sort)"
+# Debug information the programs share lies once in dwz's common file.
+if [[ ${#programs[@]} -gt 1 ]]; then
+  debugFiles+=("./usr/lib/debug/.dwz/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/korvane.debug")
+fi
 ExpectEq "dbgsym files" "$( (printf '%s\n' "${debugFiles[@]}"; echo "./usr/share/doc/korvane-dbgsym -> korvane") | sort)" \
   "$(Files "$ddeb")"
 
