@@ -8,8 +8,8 @@
 #     path, clock, time zone, locale and umask, byte for byte the same;
 #     lintian; the package test; autopkgtest on this machine (null runner; the
 #     packages are installed for the tests and purged afterwards).
-#   debian-package.sh --clean-root  the full check (about 20 minutes and a
-#     300 MB download): the binary packages built from the source package in
+#   debian-package.sh --clean-root  the full check (about 30 minutes and a
+#     150 MB download): the binary packages built from the source package in
 #     a fresh Debian 12 root holding build-essential and the Build-Depends
 #     alone (mmdebstrap), the tests run by dh_auto_test; lintian and the
 #     package test on them; autopkgtest in a clean root too (unshare runner);

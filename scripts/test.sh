@@ -35,7 +35,7 @@ cmake --workflow --preset linux-arm64
 
 # The Debian packages from debian/: built twice and compared byte for byte,
 # lintian, the package test and autopkgtest (about 7 minutes). The build in a
-# clean root, with the tests, and the fully varied builds take about 20
+# clean root, with the tests, and the fully varied builds take about 30
 # minutes more: `bash scripts/debian-package.sh --clean-root`, run apart.
 bash scripts/debian-package.sh
 
