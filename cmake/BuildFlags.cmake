@@ -21,8 +21,13 @@ endif()
 # joins a relative file name to the compilation directory, prints the file
 # name alone. The build folder's map comes last, so that it wins when the
 # build tree lies inside the source tree.
+# GCC then leaves the line table's first directory empty, and the GNU
+# assembler writes its own working directory there instead: it gets the
+# build folder's map too, to ".", which addr2line leaves out.
 if(NOT KORVANE_SYSTEM STREQUAL "win32")
   add_compile_options(
     -fdebug-prefix-map=${PROJECT_SOURCE_DIR}/=
-    -fdebug-prefix-map=$<TARGET_PROPERTY:BINARY_DIR>=)
+    -fdebug-prefix-map=$<TARGET_PROPERTY:BINARY_DIR>=
+    "$<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wa,--debug-prefix-map=$<TARGET_PROPERTY:BINARY_DIR>=.>"
+    "$<$<COMPILE_LANG_AND_ID:C,GNU>:-Wa,--debug-prefix-map=$<TARGET_PROPERTY:BINARY_DIR>=.>")
 endif()

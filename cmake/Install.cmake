@@ -1,9 +1,9 @@
-# What `cmake --install` and the Debian package hold: the program, its
-# symbolizer, batch runner and Slurm array script beside it, their manual pages and, on
-# Linux, the copyright and changelog. `cmake --install` leaves the program unstripped, with the line
-# tables that korvane-symbolize reads; the Debian package strips it and puts
-# those tables in korvane-dbgsym, under /usr/lib/debug/.build-id/, where the
-# symbolizer looks for them.
+# What `cmake --install` and the Debian package (debian/) hold: the program,
+# its symbolizer, batch runner and Slurm array script beside it, their manual
+# pages and, on Linux, the copyright and changelog. `cmake --install` leaves
+# the programs unstripped, with the line tables that korvane-symbolize reads;
+# the package build strips them and puts those tables in korvane-dbgsym, under
+# /usr/lib/debug/.build-id/, where the symbolizer looks for them.
 include(GNUInstallDirs)
 install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -43,7 +43,7 @@ install(FILES ${PROJECT_BINARY_DIR}/korvane.1.gz ${PROJECT_BINARY_DIR}/korvane-s
 # The files Debian requires of every package: the copyright, and the
 # changelog compressed the way dpkg tools do (-n: no name or time inside, so
 # the same changelog gives the same bytes).
-set(debianDir ${PROJECT_SOURCE_DIR}/packaging/debian)
+set(debianDir ${PROJECT_SOURCE_DIR}/debian)
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
   COMMAND ${GZIP_PROGRAM} -9 -n -c ${debianDir}/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
@@ -51,34 +51,3 @@ add_custom_command(
   VERBATIM)
 add_custom_target(korvane_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
 install(FILES ${debianDir}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# `cpack -G DEB` in the build tree: korvane_VERSION_ARCH.deb, installing under
-# /usr as the generator does by default.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME korvane)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "korvane maintainers <maintainers@korvane.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "least total cost of combining integers two at a time")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "korvane reads a count N and N signed 64-bit integers from korvane.in in the
-current directory, combines the two smallest values again and again, each
-combination costing their sum, and writes the total cost to korvane.out.
-A run that fails stops with a numbered report and exit status;
-korvane-symbolize names the functions and source lines of its addresses;
-korvane-batch runs it over many input directories.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# korvane-dbgsym_VERSION_ARCH.ddeb: the line tables and symbols, split out of
-# the stripped program (needs the RelWithDebInfo or Debug build; CPACK_STRIP_FILES
-# would throw them away before the split).
-set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-set(CPACK_PRE_BUILD_SCRIPTS ${debianDir}/pre-build.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${debianDir}/post-build.cmake)
-# korvane-symbolize is a Python 3 script that runs addr2line, objdump and nm.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS binutils)
-# `make package_source`: the sources without build trees or version control.
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/build/" "/\\\\.git" "\\\\.swp$")
-include(CPack)

@@ -4,13 +4,17 @@
 #   deps.sh run     the compiler and CMake: enough to build and run korvane
 #   deps.sh test    what the test command needs (the default)
 #   deps.sh bench   what the benchmarks need
+#   deps.sh package what scripts/debian-package.sh --clean-root needs too
 set -euo pipefail
 
 purpose=${1:-test}
 run_packages=(g++ cmake make binutils python3)
 test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev clang libclang-rt-14-dev
-  # Installing and packaging: the manual page checks, `man`, and `cpack -G DEB` (dpkg-shlibdeps).
-  groff-base mandoc man-db dpkg-dev file lintian
+  # Installing and packaging: the manual page checks, `man`, and the Debian
+  # packages built from debian/ and checked (scripts/debian-package.sh):
+  # debhelper, lintian, autopkgtest, faketime for the second build's clock,
+  # diffoscope to show how two builds differ.
+  groff-base mandoc man-db dpkg-dev file debhelper lintian autopkgtest faketime diffoscope-minimal
   # The many-inputs recipes run for real: a one-node Slurm cluster, and GNU
   # parallel over ssh to an sshd on the loopback address.
   slurm-wlm munge parallel rsync openssh-server openssh-client
@@ -22,12 +26,15 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev clang libclang-rt-
   g++-i686-linux-gnu libc6-dev-i386-cross binutils-i686-linux-gnu
   g++-riscv64-linux-gnu libc6-dev-riscv64-cross binutils-riscv64-linux-gnu qemu-user-static)
 bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind)
+# The clean Debian 12 root (mmdebstrap) and the fully varied builds.
+package_packages=("${test_packages[@]}" mmdebstrap reprotest)
 
 case "$purpose" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${test_packages[@]}") ;;
   bench) packages=("${bench_packages[@]}") ;;
-  *) echo "usage: deps.sh [run|test|bench]" >&2; exit 2 ;;
+  package) packages=("${package_packages[@]}") ;;
+  *) echo "usage: deps.sh [run|test|bench|package]" >&2; exit 2 ;;
 esac
 
 missing=()

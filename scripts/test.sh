@@ -2,9 +2,9 @@
 # Builds and runs every test: the Windows builds (their host tests under
 # Wine), the optimised build, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Linux builds for 64-bit ARM, 32-bit x86
-# and 64-bit RISC-V under emulation and their parity with this one, then a
-# short run of each fuzz target. Each build is one CMake workflow
-# (configure, build, test).
+# and 64-bit RISC-V under emulation and their parity with this one, the
+# Debian packages, then a short run of each fuzz target. Each build is one
+# CMake workflow (configure, build, test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -43,5 +43,11 @@ done
 for preset in linux-arm64 linux-x86 linux-riscv64; do
   bash scripts/cross-parity.sh "$preset" 300
 done
+
+# The Debian packages from debian/: built twice and compared byte for byte,
+# lintian, the package test and autopkgtest (about 7 minutes). The build in a
+# clean root, with the tests, and the fully varied builds take about 30
+# minutes more: `bash scripts/debian-package.sh --clean-root`, run apart.
+bash scripts/debian-package.sh
 
 bash scripts/fuzz.sh --brief

@@ -279,7 +279,10 @@ END
 # cut after the headline, whose place must follow a check. (201 is also a
 # fault's number, and a fault may lie at any instruction.)
 Case_debug_build() {
-  cmake -S "$KORVANE_SOURCE" -B "$scratch/debug" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TESTS=OFF >"$scratch/build.log" 2>&1 &&
+  # Without the flags a package build exports, which would make this build
+  # optimised like the one under test.
+  env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS \
+    cmake -S "$KORVANE_SOURCE" -B "$scratch/debug" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_TESTS=OFF >"$scratch/build.log" 2>&1 &&
     cmake --build "$scratch/debug" --target korvane -j2 >>"$scratch/build.log" 2>&1 ||
     { Failed "Debug build: $(tail -n 20 "$scratch/build.log")"; return; }
   local what input headline
