@@ -12,7 +12,8 @@
 #     150 MB download): the binary packages built from the source package in
 #     a fresh Debian 12 root holding build-essential and the Build-Depends
 #     alone (mmdebstrap), the tests run by dh_auto_test; lintian and the
-#     package test on them; autopkgtest in a clean root too (unshare runner);
+#     package test on them; autopkgtest in a copy of that root (chroot runner,
+#     with /proc, which korvane-batch needs);
 #     then reprotest's two builds, varied in every way it can vary here,
 #     compared byte for byte.
 set -euo pipefail
@@ -110,7 +111,19 @@ if [[ "$mode" == quick ]]; then
   trap 'dpkg --purge korvane-dbgsym korvane >/dev/null 2>&1 || true' EXIT
   autopkgtest "${debs[@]}" "$packages/korvane_$version.dsc" -- null
 else
-  autopkgtest "${debs[@]}" "$packages/korvane_$version.dsc" -- unshare --tarball "$out/root.tar"
+  # A copy of the clean root, thrown away afterwards. The chroot runner,
+  # not the unshare one: that one maps users through /etc/subuid, which a
+  # root account here has no range in. The root's package lists were
+  # cleaned when it was made: -U fetches them again.
+  testbed=$out/testbed
+  mkdir "$testbed"
+  tar -xf "$out/root.tar" -C "$testbed"
+  mount -t proc proc "$testbed/proc"
+  trap 'umount "$testbed/proc" 2>/dev/null || true' EXIT
+  autopkgtest -U "${debs[@]}" "$packages/korvane_$version.dsc" -- chroot "$testbed"
+  umount "$testbed/proc"
+  trap - EXIT
+  rm -rf "$testbed"
   Note "reprotest: two builds varied in every way it varies here, without the tests"
   Stage "$out/reprotest"
   (cd "$out/reprotest/korvane-$version" &&
