@@ -24,7 +24,8 @@ set(KORVANE_STATIC_PIE OFF CACHE BOOL "Link the Linux program as a static positi
 # The reports' addresses are read back with this machine's addr2line.
 find_program(ADDR2LINE_PROGRAM ${KORVANE_CROSS_TRIPLE}-addr2line)
 
-# The tests run under the emulator where this kernel cannot run the program.
+# The tests run under the emulator, even where this kernel could run the
+# program itself (a 32-bit x86 one on most x86-64 kernels): one way for all.
 find_program(KORVANE_QEMU ${KORVANE_QEMU_NAME})
 if(KORVANE_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVANE_QEMU})
