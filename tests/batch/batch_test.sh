@@ -8,12 +8,15 @@
 source "$KORVANE_SOURCE/tests/install/check.sh"
 readonly SKIP=77
 readonly BOUND=120
+# The ten thousand runs of the many case: seconds on a quiet machine, many
+# minutes under the sanitizers on a loaded one; below ctest's own limit.
+readonly MANY_BOUND=840
 readonly REPORT_LINE='^Runtime error [0-9]+ at \$[0-9A-F]{8}'$'\r''$'
 inputs="$scratch/inputs"
 mkdir -p "$inputs"
 
 Batch() {  # arguments of korvane-batch, run in $scratch
-  RunIn "$scratch" timeout "$BOUND" "$KORVANE_BATCH" "$@"
+  RunIn "$scratch" timeout "${bound:-$BOUND}" "$KORVANE_BATCH" "$@"
 }
 
 # Bytes as od shows them, so that a difference in line ends is seen.
@@ -256,7 +259,7 @@ with open("list", "wb") as names:
             input.write("3\n1 2 x\n" if i % 7 == 3 else f"3\n1 2 {i + 2}\n")
         names.write(f"inputs/{i}\0".encode())
 PYTHON
-    Batch -j 2 --from list --results results.tsv
+    bound=$MANY_BOUND Batch -j 2 --from list --results results.tsv
     ExpectEq status 1 "$status"
     ExpectEq stderr "" "$err"
     ExpectEq stdout $'0 8571\n106 1429\n  inputs/3\n  inputs/10\n  inputs/17\n  and 1426 more' "$out"
