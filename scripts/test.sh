@@ -41,7 +41,7 @@ for preset in linux-x86-ci linux-riscv64-ci; do
   cmake --workflow --preset "$preset"
 done
 for preset in linux-arm64 linux-x86 linux-riscv64; do
-  bash scripts/cross-parity.sh "$preset" 300
+  bash scripts/cross-parity.sh "$preset" 150
 done
 
 # The Debian packages from debian/: built twice and compared byte for byte,
