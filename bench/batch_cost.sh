@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What korvane-batch costs per input against a bare loop that forks and
-# executes korvane in each directory: 5,000 directories of 20 values, one
-# and two runs at once, interleaved rounds, medians and their ratio (the
-# goal is at most 1.3). Not part of the tests.
+# executes korvane in each directory, and against the same loop started
+# with posix_spawn: 5,000 directories of 20 values, one and two runs at
+# once, interleaved rounds, medians and their ratios (the goal is at most
+# 1.3 against the bare loop). Not part of the tests.
 #
 #   bash bench/batch_cost.sh [DIRECTORIES [ROUNDS]]
 set -euo pipefail
