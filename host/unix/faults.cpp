@@ -35,6 +35,14 @@ uint32_t resumedFaults = 0;
 sigjmp_buf guardJump;
 volatile sig_atomic_t guardActive = 0;
 
+// The handler stays installed once it is. Releasing the faults clears caught
+// instead of installing the earlier actions again, which would cost a system
+// call per signal at the end of every run; a fault after that puts its
+// signal's earlier action back and meets it, as it would have.
+volatile sig_atomic_t caught = 0;
+// The signals whose action is the handler now.
+bool handlerInstalled[FAULT_SIGNAL_COUNT] = {};
+
 bool NearStackPointer(const void* address, uintptr_t sp) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(address);
     return (at > sp ? at - sp : sp - at) <= STACK_OVERFLOW_REACH;
@@ -81,6 +89,12 @@ const void* FaultingInstruction(int signal, const siginfo_t& info, const FaultRe
     return signal == SIGTRAP && RaisedByKernelAlone(info) ? BreakpointBefore(at) : at;
 }
 
+void ForgetHandler(int signal) {
+    for (int i = 0; i < FAULT_SIGNAL_COUNT; ++i) {
+        if (FAULT_SIGNALS[i] == signal) handlerInstalled[i] = false;
+    }
+}
+
 // The host's own handling from now on: the fault comes again when the
 // instruction is retried, and ends the process.
 void LeaveToDefault(int signal) {
@@ -89,9 +103,26 @@ void LeaveToDefault(int signal) {
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
+    ForgetHandler(signal);
+}
+
+// The action that was there before HostCatchFaults, back in place.
+void RestorePrevious(int signal) {
+    for (int i = 0; i < FAULT_SIGNAL_COUNT; ++i) {
+        if (FAULT_SIGNALS[i] == signal) sigaction(signal, &previousActions[i], nullptr);
+    }
+    ForgetHandler(signal);
 }
 
 void OnFaultSignal(int signal, siginfo_t* info, void* context) {
+    if (caught == 0) {
+        RestorePrevious(signal);
+        // A fault comes again when its instruction is retried; a sent signal
+        // and the time limit's are sent again, to meet that action once the
+        // handler returns.
+        if (signal == SIGXCPU || info->si_code <= 0) raise(signal);
+        return;
+    }
     if (info->si_code <= 0) {
         // Sent by a process, not raised by an instruction: not a fault, so
         // the signal's own default action follows once the handler returns.
@@ -139,11 +170,16 @@ void HostCatchFaults(FaultFilterRoutine filter, void (*resume)(), const ResumeSt
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (const int signal : FAULT_SIGNALS) sigaddset(&action.sa_mask, signal);
-    for (int i = 0; i < FAULT_SIGNAL_COUNT; ++i) sigaction(FAULT_SIGNALS[i], &action, &previousActions[i]);
+    for (int i = 0; i < FAULT_SIGNAL_COUNT; ++i) {
+        if (handlerInstalled[i]) continue;
+        sigaction(FAULT_SIGNALS[i], &action, &previousActions[i]);
+        handlerInstalled[i] = true;
+    }
+    caught = 1;
 }
 
 void HostReleaseFaults() {
-    for (int i = 0; i < FAULT_SIGNAL_COUNT; ++i) sigaction(FAULT_SIGNALS[i], &previousActions[i], nullptr);
+    caught = 0;
     faultFilter = nullptr;
 }
 

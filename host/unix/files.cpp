@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "host/read_ahead.h"
+#include "host/unix/descriptor_kinds.h"
 #include "host/unix/errors.h"
 #include "host/unix/syscalls.h"
 
@@ -38,6 +39,7 @@ uint32_t OpenError(int error, const char* name) {
 }
 
 uint32_t FailAndClose(int fd, uint32_t error, OsHandle& handle) {
+    ForgetKind(fd);
     posixCalls.close(fd);
     handle = NO_HANDLE;
     return error;
@@ -60,6 +62,7 @@ uint32_t HostOpenFile(const char* name, OsAccess access, OsHandle& handle) {
         return FailAndClose(fd, WindowsErrorFromErrno(errno, PosixCallKind::Open), handle);
     }
     if (S_ISDIR(status.st_mode)) return FailAndClose(fd, OS_ERROR_ACCESS_DENIED, handle);
+    RememberKind(fd, status.st_mode);
 
     // Stands in for opening without sharing: a second holder of the same
     // file is refused. Devices and pipes are shared by nature and stay so.
@@ -126,11 +129,14 @@ uint32_t HostWrite(OsHandle handle, const uint8_t* bytes, int32_t count, int32_t
 
 void HostClose(OsHandle handle) {
     ReadAheadDetach(handle);
+    ForgetKind(handle);
     // A close that reports EINTR has released the descriptor on Linux; never retry.
     posixCalls.close(handle);
 }
 
 bool HostIsCharacterDevice(OsHandle handle) {
+    bool characterDevice = false;
+    if (KnownCharacterDevice(handle, characterDevice)) return characterDevice;
     struct stat status;
     return posixCalls.fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
 }

@@ -1,17 +1,27 @@
 // The process services of a Unix-like host: standard handles and exit.
+#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/host.h"
+#include "host/unix/descriptor_kinds.h"
 #include "host/unix/syscalls.h"
 
 namespace korvane {
 
 OsHandle HostStandardHandle(int which) {
     // A closed descriptor is no handle: a file opened later may take its
-    // number, and must not then be taken for a standard handle.
-    return posixCalls.fcntl(which, F_GETFD) < 0 ? NO_HANDLE : which;
+    // number, and must not then be taken for a standard handle. The one look
+    // also tells the channels whether it is a device.
+    struct stat status;
+    if (posixCalls.fstat(which, &status) == 0) {
+        RememberKind(which, status.st_mode);
+    } else {
+        ForgetKind(which);
+        if (errno == EBADF) return NO_HANDLE;
+    }
+    return which;
 }
 
 // Two signals end a process for what its own writes meet: a pipe whose

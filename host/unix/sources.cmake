@@ -4,6 +4,7 @@ target_sources(korvane_host PRIVATE
   unix/syscalls.cpp
   unix/errors.cpp
   unix/files.cpp
+  unix/descriptor_kinds.cpp
   unix/process.cpp
   unix/faults.cpp
 )

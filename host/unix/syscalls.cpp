@@ -8,14 +8,13 @@
 namespace korvane {
 namespace {
 
-// open and fcntl are variadic; the table holds fixed signatures.
+// open is variadic; the table holds a fixed signature.
 int RealOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-int RealFcntl(int fd, int command) { return ::fcntl(fd, command); }
 
 }  // namespace
 
 const PosixCalls REAL_POSIX_CALLS = {
-    RealOpen, ::read, ::write, ::close, ::fstat, ::stat, ::flock, ::ftruncate, RealFcntl, ::madvise,
+    RealOpen, ::read, ::write, ::close, ::fstat, ::stat, ::flock, ::ftruncate, ::madvise,
 };
 
 PosixCalls posixCalls = REAL_POSIX_CALLS;

@@ -20,7 +20,6 @@ struct PosixCalls {
     int (*stat)(const char* path, struct stat* status);
     int (*flock)(int fd, int operation);
     int (*ftruncate)(int fd, off_t length);
-    int (*fcntl)(int fd, int command);
     int (*madvise)(void* address, size_t length, int advice);
 };
 

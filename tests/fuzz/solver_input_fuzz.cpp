@@ -129,10 +129,6 @@ struct FakeFiles {
         return 0;
     }
 
-    static int Fcntl(int fd, int) {
-        Misuse("fcntl of " + std::to_string(fd));
-        return 0;
-    }
 };
 
 // The store as a new process has it: zero. Only what the last run could
@@ -200,7 +196,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     posixCalls.stat = FakeFiles::Stat;
     posixCalls.flock = FakeFiles::Flock;
     posixCalls.ftruncate = FakeFiles::Ftruncate;
-    posixCalls.fcntl = FakeFiles::Fcntl;
     // No standard handle in the way of the fake descriptors.
     StandardInputHandle = NO_HANDLE;
     StandardOutputHandle = NO_HANDLE;

@@ -12,11 +12,13 @@
 //
 // Which calls are failed, and what a failure there must give:
 // - All calls the run makes are failed, the run-time frame's own included:
-//   the fcntl probes of the standard handles (a failed probe leaves that
-//   handle out: a lost report if it is the standard output, else nothing),
-//   the fstat tests for a character device (a failed test means "not a
-//   device": nothing changes), and, in runs that stop, the write of the
-//   report to the standard output (the report is lost, never the status).
+//   the fstat probes of the standard handles (one that says the descriptor
+//   is closed, EBADF, leaves that handle out: a lost report if it is the
+//   standard output, else nothing; any other failure means "open, not a
+//   device": nothing changes), the fstat tests for a character device (a
+//   failed test means "not a device": nothing changes), and, in runs that
+//   stop, the write of the report to the standard output (the report is
+//   lost, never the status).
 // - Opening and examining korvane.in (open, fstat) stops with the mapped
 //   code; the lock stops only when it is refused (EWOULDBLOCK, code 5), any
 //   other lock failure means no locks and changes nothing. korvane.out is
@@ -37,8 +39,9 @@
 //   the empty file the open created. A failed write of the result: 101, and
 //   korvane.out is empty (it was cut, and nothing reached it); a short write
 //   is completed by the host and changes nothing.
-// - Closing either file and the device tests around the closes change
-//   nothing.
+// - Closing either file changes nothing. The host asks once what each
+//   descriptor is and remembers it: a second fstat of the same file plays
+//   no known part and fails the test.
 // - EINTR is retried where the host retries (open, read, write, flock,
 //   ftruncate) and changes nothing there; an fstat that reports it gives the
 //   code of an unmapped error (162).
@@ -73,15 +76,12 @@ enum class Role {
     InputStat,
     InputLock,
     InputRead,
-    InputCloseProbe,
     InputClose,
     OutputOpen,
     OutputStat,
     OutputLock,
     OutputTruncate,
-    OutputDeviceProbe,
     OutputWrite,
-    OutputCloseProbe,
     OutputClose,
     ReportWrite,
     Unknown,
@@ -89,9 +89,9 @@ enum class Role {
 
 const char* RoleName(Role role) {
     static constexpr const char* NAMES[] = {
-        "StandardProbe",   "InputOpen",  "InputStat",      "InputLock",         "InputRead",   "InputCloseProbe",
-        "InputClose",      "OutputOpen", "OutputStat",     "OutputLock",        "OutputTruncate",
-        "OutputDeviceProbe", "OutputWrite", "OutputCloseProbe", "OutputClose", "ReportWrite", "Unknown",
+        "StandardProbe", "InputOpen",      "InputStat",   "InputLock",   "InputRead",   "InputClose",
+        "OutputOpen",    "OutputStat",     "OutputLock",  "OutputTruncate", "OutputWrite", "OutputClose",
+        "ReportWrite",   "Unknown",
     };
     return NAMES[static_cast<int>(role)];
 }
@@ -206,7 +206,8 @@ std::vector<Role> AssignRoles(const std::vector<TracedCall>& calls) {
             outputFd = static_cast<int>(call.result);
             outputStats = 0;
         } else if (call.fd >= 0 && call.fd == inputFd) {
-            if (call.kind == "fstat") role = inputStats++ == 0 ? Role::InputStat : Role::InputCloseProbe;
+            // The host remembers what it found: a second look plays no known part.
+            if (call.kind == "fstat" && inputStats++ == 0) role = Role::InputStat;
             if (call.kind == "flock") role = Role::InputLock;
             if (call.kind == "read") role = Role::InputRead;
             if (call.kind == "close") {
@@ -215,9 +216,7 @@ std::vector<Role> AssignRoles(const std::vector<TracedCall>& calls) {
             }
         } else if (call.fd >= 0 && call.fd == outputFd) {
             if (call.kind == "fstat") {
-                static constexpr Role STATS[] = {Role::OutputStat, Role::OutputDeviceProbe, Role::OutputCloseProbe};
-                role = outputStats < 3 ? STATS[outputStats] : Role::Unknown;
-                ++outputStats;
+                if (outputStats++ == 0) role = Role::OutputStat;
             }
             if (call.kind == "flock") role = Role::OutputLock;
             if (call.kind == "ftruncate") role = Role::OutputTruncate;
@@ -226,7 +225,7 @@ std::vector<Role> AssignRoles(const std::vector<TracedCall>& calls) {
                 role = Role::OutputClose;
                 outputFd = -1;
             }
-        } else if (call.fd >= 0 && call.fd <= 2 && (call.kind == "fcntl" || call.kind == "fstat")) {
+        } else if (call.fd >= 0 && call.fd <= 2 && call.kind == "fstat") {
             role = Role::StandardProbe;
         } else if (call.fd == 1 && call.kind == "write") {
             role = Role::ReportWrite;
@@ -281,7 +280,7 @@ std::optional<RunExpectation> Expected(const Scenario& scenario, const RunExpect
 
     switch (role) {
         case Role::StandardProbe:
-            if (call.kind == "fcntl" && call.fd == 1) return reportLost;
+            if (call.fd == 1 && fault.Is(EBADF)) return reportLost;
             return undisturbed;
         case Role::InputOpen:
             return retried ? undisturbed : inputStop;
@@ -311,10 +310,7 @@ std::optional<RunExpectation> Expected(const Scenario& scenario, const RunExpect
         case Role::ReportWrite:
             if (retried || completed) return undisturbed;
             return reportLost;
-        case Role::InputCloseProbe:
         case Role::InputClose:
-        case Role::OutputDeviceProbe:
-        case Role::OutputCloseProbe:
         case Role::OutputClose:
             return undisturbed;
         case Role::Unknown:

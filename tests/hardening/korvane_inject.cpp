@@ -161,14 +161,6 @@ int Ftruncate(int fd, off_t length) {
     return result;
 }
 
-int Fcntl(int fd, int command) {
-    long index;
-    if (Decide("fcntl", index) == FaultMode::Errno) return Fail<int>();
-    const int result = REAL_POSIX_CALLS.fcntl(fd, command);
-    Trace(index, "fcntl", fd, result, nullptr);
-    return result;
-}
-
 void ReadPlan(int argc, char** argv) {
     if (argc == 1) return;
     const std::string command = argv[1];
@@ -213,7 +205,7 @@ int main(int argc, char** argv) {
     using namespace korvane::inject;
     ReadPlan(argc, argv);
     // The large-page hint is only advice: its failure changes nothing to fault.
-    korvane::posixCalls = {Open, Read, Write, Close, Fstat, Stat, Flock, Ftruncate, Fcntl,
+    korvane::posixCalls = {Open, Read, Write, Close, Fstat, Stat, Flock, Ftruncate,
                            korvane::REAL_POSIX_CALLS.madvise};
     korvane::ProgramEntry(korvane::RunSolver);
 }
