@@ -399,7 +399,50 @@ def Loaded(load):
     return load == load and load >= (os.cpu_count() or 1) / 2  # NaN (no load average) is never loaded
 
 
-def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath):
+def TrivialRun(programs, workDir):
+    """Instructions (callgrind) and system calls (strace -f -c) of a run with a count of 1, in an empty
+    environment (env -i), for korvane and the hand-tuned solution: what starting and ending costs."""
+    directory = os.path.join(workDir, "trivial")
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(directory, "korvane.in"), "w") as file:
+        file.write("1\n5\n")
+    results = {}
+    for name, path in programs:
+        if name not in ("korvane", "hand-tuned"):
+            continue
+        entry = {}
+        if shutil.which("valgrind"):
+            outFile = os.path.join(directory, f"callgrind.{name}")
+            Run(["env", "-i", shutil.which("valgrind"), "--tool=callgrind", f"--callgrind-out-file={outFile}", path],
+                cwd=directory, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            entry["ir"] = CallgrindTotal(outFile)
+        if shutil.which("strace"):
+            outFile = os.path.join(directory, f"strace.{name}")
+            Run(["env", "-i", shutil.which("strace"), "-f", "-c", "-o", outFile, path], cwd=directory,
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(outFile) as file:
+                totals = [line.split() for line in file if line.rstrip().endswith(" total")]
+            entry["calls"] = int(totals[-1][3]) if totals else None
+        results[name] = entry
+    if not shutil.which("valgrind") or not shutil.which("strace"):
+        print("run.py: valgrind or strace not found; the trivial run is counted in part", file=sys.stderr)
+    return results
+
+
+def TrivialLine(trivial):
+    """One sentence on the trivial run, or None when nothing was counted."""
+    parts = []
+    for name, entry in trivial.items():
+        ir = f"{entry['ir']:,} instructions" if entry.get("ir") else "instructions not counted"
+        calls = f"{entry['calls']} system calls" if entry.get("calls") else "system calls not counted"
+        parts.append(f"{name} {ir} and {calls}")
+    if not parts:
+        return None
+    return ("A trivial run (a count of 1) in an empty environment (`env -i`), whole process, callgrind and "
+            "`strace -f -c`: " + "; ".join(parts) + ".")
+
+
+def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath, trivial):
     """Replaces the figures between docs/performance.md's markers (the file and the markers are made
     when missing); copies the plot."""
     names = [name for name, _ in programs]
@@ -454,6 +497,8 @@ def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath):
     peaks = "".join(f", {name} {max(entry['memory'][names.index(name)] for entry in main) / 1024:.1f} MiB"
                     for name in ("typical", "hand-tuned") if name in names)
     lines.append(f"Peak memory at N = {sizes[-1]}: korvane {min(memory) / 1024:.1f}-{max(memory) / 1024:.1f} MiB{peaks}.")
+    if TrivialLine(trivial):
+        lines.append(TrivialLine(trivial))
     lines.append("")
     lines.append("![median wall times](../bench/plot.svg)")
     if "hand-tuned" in names and all(entry.get("ir") for entry in inputs):
@@ -530,15 +575,18 @@ def main():
         if not arguments.no_callgrind:
             print("counting instructions (callgrind)", flush=True)
             CountInstructions(inputs, programs, outDir)
+        trivial = TrivialRun(programs, workDir)
         WriteCsv(inputs, programs, outDir)
         WriteSvg(inputs, programs, outDir)
         text = WriteMarkdown(inputs, programs, arguments, outDir, failures)
         print()
         print(text)
+        if TrivialLine(trivial):
+            print(TrivialLine(trivial))
         if arguments.update_docs:
             root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
             WriteDocs(inputs, programs, arguments, outDir, os.path.join(root, "docs", "performance.md"),
-                      os.path.join(root, "bench", "plot.svg"))
+                      os.path.join(root, "bench", "plot.svg"), trivial)
         if not arguments.no_micro:
             RunMicro(buildDir, outDir)
         print(f"results in {outDir}")
