@@ -1,11 +1,18 @@
 // The best a performance-minded user would write for the task, decimal input
-// only and no channel rules: one read of the whole file into a buffer advised
-// for huge pages, a parser that takes eight digits at a time, an LSD radix
-// sort of value minus minimum with 11-bit digits (only the passes the range
-// needs), a run of negative minima merged first as a chain, then the
-// two-queue merge (sorted values, sums in the order they are made) with
-// unsigned wrapping sums. Used only as a yardstick by the benchmark driver.
+// only and no channel rules: the file mapped read-only with its pages mapped
+// in at once (a zero page behind it, so word loads past the end read zeros),
+// a parser that finds each token's length from one word and converts eight
+// digits at a time without a loop per digit, noting on the way whether the
+// values came sorted or reversed (then no sort at all); otherwise an LSD radix
+// sort of value minus minimum with as few passes as the range allows (digits
+// of up to 13 bits); a run of negative minima merged first as a chain, then
+// the two-queue merge (sorted values, sums in the order they are made)
+// without data-dependent branches, with unsigned wrapping sums. The sort's
+// scratch array holds the sums afterwards, so one huge page holds both for
+// the largest inputs. Statically linked. Used only as a yardstick by the
+// benchmark driver.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,12 +21,15 @@
 
 #include "bench/huge_buffer.h"
 
+#ifndef MAP_POPULATE
+#define MAP_POPULATE 0  // systems without it fault the pages in on first touch
+#endif
+
 namespace {
 
-constexpr size_t PAD = 64;  // zero bytes after the text: eight-byte loads stay inside
-constexpr int DIGIT_BITS = 11;
-constexpr uint32_t BUCKETS = uint32_t{1} << DIGIT_BITS;
-
+constexpr size_t PAGE = 4096;
+constexpr int MAX_DIGIT_BITS = 13;
+constexpr uint64_t ZEROS = 0x3030303030303030;
 
 uint64_t Load8(const char* at) {
     uint64_t word;
@@ -27,60 +37,136 @@ uint64_t Load8(const char* at) {
     return word;
 }
 
-// Eight ASCII digits (first digit in the lowest byte) to their value.
+// Eight digit values 0..9 (first digit in the lowest byte) to their number.
 uint64_t EightDigits(uint64_t word) {
-    word = ((word & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+    word = (word * 2561) >> 8;
     word = ((word & 0x00FF00FF00FF00FF) * 6553601) >> 16;
     return ((word & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
 }
 
-bool AllDigits(uint64_t word) {
-    return (((word & 0xF0F0F0F0F0F0F0F0) | (((word + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
-            0x3333333333333333);
+// Bytes already xor-ed with '0': digits are 0..9, every other ASCII byte 10
+// or more. High bit set in each byte that is no digit.
+uint64_t NonDigits(uint64_t digits) { return ((digits + 0x7676767676767676) | digits) & 0x8080808080808080; }
+
+// The first `length` (0..7) digit values of the word as a number: shifted to
+// the top, the bytes below become leading zeros.
+uint64_t LeadingDigits(uint64_t digits, unsigned length) {
+    return EightDigits((digits << 1) << (63 - 8 * length));
 }
 
+constexpr uint64_t POWERS[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Skips blanks and line ends, reads an optional minus and the digits.
 const char* ParseValue(const char* at, uint64_t& value) {
-    while (static_cast<unsigned char>(*at) <= ' ' && *at != '\0') ++at;
-    const bool negative = *at == '-';
-    at += negative;
-    uint64_t magnitude = 0;
-    uint64_t word = Load8(at);
-    while (AllDigits(word)) {
-        magnitude = magnitude * 100000000 + EightDigits(word);
+    uint64_t above = (Load8(at) + 0x5F5F5F5F5F5F5F5F) & 0x8080808080808080;  // bytes above ' '
+    while (above == 0) {
+        if (*at == '\0') break;  // the zeros after the text: no value left
         at += 8;
-        word = Load8(at);
+        above = (Load8(at) + 0x5F5F5F5F5F5F5F5F) & 0x8080808080808080;
     }
-    for (unsigned digit; (digit = static_cast<unsigned char>(*at) - '0') <= 9; ++at) magnitude = magnitude * 10 + digit;
-    value = negative ? 0 - magnitude : magnitude;
+    at += above ? __builtin_ctzll(above) >> 3 : 0;
+    const uint64_t negative = *at == '-';
+    at += negative;
+    uint64_t magnitude;
+    const uint64_t first = Load8(at) ^ ZEROS;
+    const uint64_t firstEnd = NonDigits(first);
+    if (firstEnd != 0) {
+        const unsigned length = __builtin_ctzll(firstEnd) >> 3;
+        magnitude = LeadingDigits(first, length);
+        at += length;
+    } else {
+        const uint64_t second = Load8(at + 8) ^ ZEROS;
+        const uint64_t secondEnd = NonDigits(second);
+        magnitude = EightDigits(first);
+        if (secondEnd != 0) {
+            const unsigned length = __builtin_ctzll(secondEnd) >> 3;
+            magnitude = magnitude * POWERS[length] + LeadingDigits(second, length);
+            at += 8 + length;
+        } else {
+            magnitude = magnitude * 100000000 + EightDigits(second);
+            at += 16;
+            // Longer tokens (zero-padded ones): eight digits a step, then the rest.
+            uint64_t word = Load8(at) ^ ZEROS;
+            uint64_t end = NonDigits(word);
+            while (end == 0) {
+                magnitude = magnitude * 100000000 + EightDigits(word);
+                at += 8;
+                word = Load8(at) ^ ZEROS;
+                end = NonDigits(word);
+            }
+            const unsigned length = __builtin_ctzll(end) >> 3;
+            magnitude = magnitude * POWERS[length] + LeadingDigits(word, length);
+            at += length;
+        }
+    }
+    value = (magnitude ^ (0 - negative)) + negative;  // wraps on purpose: two's-complement negation
     return at;
 }
 
-// Sorts the keys (value minus minimum) with as many 11-bit passes as the range needs.
-uint64_t* RadixSort(uint64_t* keys, uint64_t* other, size_t count, uint64_t range) {
-    int passes = 0;
-    while (passes * DIGIT_BITS < 64 && (range >> (passes * DIGIT_BITS)) != 0) ++passes;
-    static uint32_t counts[6][BUCKETS];
-    for (size_t i = 0; i < count; ++i)
-        for (int pass = 0; pass < passes; ++pass) ++counts[pass][(keys[i] >> (pass * DIGIT_BITS)) & (BUCKETS - 1)];
+// The text of korvane.in, mapped read-only, followed by zero bytes: the
+// mapping sits in a reserved range one page longer, whose last page stays
+// anonymous and zero; the file's own last page is zero past its end.
+const char* MapInput(size_t size) {
+    const int input = open("korvane.in", O_RDONLY);
+    if (input < 0) return nullptr;
+    const size_t mapped = (size + PAGE - 1) & ~(PAGE - 1);
+    char* range = static_cast<char*>(
+        mmap(nullptr, mapped + PAGE, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (range == MAP_FAILED) return nullptr;
+    if (size != 0 &&
+        mmap(range, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, input, 0) == MAP_FAILED)
+        return nullptr;
+    close(input);
+    return range;
+}
+
+uint32_t counts[5][uint32_t{1} << MAX_DIGIT_BITS];
+
+// Sorts value minus `low` for each value, with the fewest passes of equal
+// digits (at most 13 bits) that cover the range; returns where the keys end up
+// (`keys` or `other`).
+uint64_t* RadixSort(uint64_t* keys, uint64_t* other, size_t count, uint64_t low, uint64_t range) {
+    const int bits = range == 0 ? 0 : 64 - __builtin_clzll(range);
+    const int passes = (bits + MAX_DIGIT_BITS - 1) / MAX_DIGIT_BITS;
+    if (passes == 0) {  // all values equal
+        for (size_t i = 0; i < count; ++i) keys[i] -= low;
+        return keys;
+    }
+    const int digitBits = (bits + passes - 1) / passes;
+    const uint64_t mask = (uint64_t{1} << digitBits) - 1;
+    const uint32_t buckets = uint32_t{1} << digitBits;
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t key = keys[i] - low;
+        for (int pass = 0; pass < passes; ++pass) ++counts[pass][(key >> (pass * digitBits)) & mask];
+    }
     for (int pass = 0; pass < passes; ++pass) {
         uint32_t* offsets = counts[pass];
         uint32_t start = 0;
-        for (uint32_t bucket = 0; bucket < BUCKETS; ++bucket) {
+        for (uint32_t bucket = 0; bucket < buckets; ++bucket) {
             const uint32_t size = offsets[bucket];
             offsets[bucket] = start;
             start += size;
         }
-        const int shift = pass * DIGIT_BITS;
-        for (size_t i = 0; i < count; ++i) other[offsets[(keys[i] >> shift) & (BUCKETS - 1)]++] = keys[i];
+    }
+    // The first pass also takes off the minimum.
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t key = keys[i] - low;
+        other[counts[0][key & mask]++] = key;
+    }
+    for (int pass = 1; pass < passes; ++pass) {
+        const int shift = pass * digitBits;
+        uint32_t* offsets = counts[pass];
+        for (size_t i = 0; i < count; ++i) keys[offsets[(other[i] >> shift) & mask]++] = other[i];
         uint64_t* swap = keys;
         keys = other;
         other = swap;
     }
-    return keys;
+    return other;
 }
 
 // Sums wrap in unsigned arithmetic on purpose: the total is taken modulo 2^64.
-uint64_t MergeCost(const uint64_t* keys, size_t count, uint64_t minimum, uint64_t* sums) {
+// `keys` are the sorted values minus `minimum`, with room for one more.
+uint64_t MergeCost(uint64_t* keys, size_t count, uint64_t minimum, uint64_t* sums) {
     if (count < 2) return 0;
     auto value = [&](size_t i) { return static_cast<int64_t>(keys[i] + minimum); };
     uint64_t total = 0;
@@ -96,19 +182,24 @@ uint64_t MergeCost(const uint64_t* keys, size_t count, uint64_t minimum, uint64_
         }
         sums[tail++] = chain;
     }
-    size_t left = count - next + tail;
-    while (left > 1) {
+    keys[count] = 0 - minimum;  // read, never taken, once the values are used up
+    sums[tail] = 0;             // likewise for the next sum's slot
+    // Each step takes the smaller head of the two queues twice, a tie going to
+    // the values, with selects in place of branches.
+    for (size_t left = count - next + tail; left > 1; --left) {
         uint64_t pair[2];
         for (uint64_t& taken : pair) {
-            if (head < tail && (next == count || static_cast<int64_t>(sums[head]) < value(next)))
-                taken = sums[head++];
-            else
-                taken = static_cast<uint64_t>(value(next++));
+            const int64_t fromValues = value(next);
+            const int64_t fromSums = static_cast<int64_t>(sums[head]);
+            const bool takeSum = (head < tail) & ((next == count) | (fromSums < fromValues));
+            taken = static_cast<uint64_t>(takeSum ? fromSums : fromValues);
+            head += takeSum;
+            next += !takeSum;
         }
         const uint64_t sum = pair[0] + pair[1];
         total += sum;
         sums[tail++] = sum;
-        --left;
+        sums[tail] = 0;
     }
     return total;
 }
@@ -116,40 +207,49 @@ uint64_t MergeCost(const uint64_t* keys, size_t count, uint64_t minimum, uint64_
 }  // namespace
 
 int main() {
-    const int input = open("korvane.in", O_RDONLY);
-    if (input < 0) return 1;
     struct stat status {};
-    if (fstat(input, &status) != 0) return 1;
+    if (stat("korvane.in", &status) != 0) return 1;
     const size_t size = static_cast<size_t>(status.st_size);
-    char* text = static_cast<char*>(bench::MapHugeZeroed(size + PAD));
+    const char* text = MapInput(size);
     if (text == nullptr) return 1;
-    size_t done = 0;
-    while (done < size) {  // one read brings the whole file; the loop only guards against a short read
-        const ssize_t got = read(input, text + done, size - done);
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    close(input);
 
     uint64_t declared = 0;
     const char* at = ParseValue(text, declared);
     while (*at != '\n' && *at != '\0') ++at;
     const size_t count = static_cast<int64_t>(declared) > 0 ? static_cast<size_t>(declared) : 0;
-    uint64_t* keys = static_cast<uint64_t*>(bench::MapHugeZeroed(3 * count * sizeof(uint64_t) + 8));
+    // Values, then the sort's scratch, which holds the sums afterwards.
+    uint64_t* keys = static_cast<uint64_t*>(bench::MapHugeZeroed(2 * (count + 1) * sizeof(uint64_t)));
     if (keys == nullptr) return 1;
-    uint64_t* other = keys + count;
-    uint64_t* sums = other + count;
+    uint64_t* other = keys + count + 1;
     int64_t minimum = INT64_MAX;
     int64_t maximum = INT64_MIN;
+    size_t rises = 0;
+    size_t falls = 0;
+    int64_t previous = 0;
     for (size_t i = 0; i < count; ++i) {
         at = ParseValue(at, keys[i]);
         const int64_t value = static_cast<int64_t>(keys[i]);
         minimum = value < minimum ? value : minimum;
         maximum = value > maximum ? value : maximum;
+        rises += value > previous;
+        falls += value < previous;
+        previous = value;
     }
+    if (count != 0) falls -= static_cast<int64_t>(keys[0]) < 0;  // the first value's comparison with 0
+    if (count != 0) rises -= static_cast<int64_t>(keys[0]) > 0;
     const uint64_t low = static_cast<uint64_t>(minimum);
-    for (size_t i = 0; i < count; ++i) keys[i] -= low;
-    const uint64_t* sorted = RadixSort(keys, other, count, count ? static_cast<uint64_t>(maximum) - low : 0);
+    uint64_t* sorted = keys;
+    uint64_t* sums = other;
+    if (falls == 0) {
+        for (size_t i = 0; i < count; ++i) keys[i] -= low;
+    } else if (rises == 0) {
+        for (size_t i = 0; i < count; ++i) other[count - 1 - i] = keys[i] - low;
+        sorted = other;
+        sums = keys;
+    } else {
+        sorted = RadixSort(keys, other, count, low, static_cast<uint64_t>(maximum) - low);
+        sums = sorted == keys ? other : keys;
+    }
     const uint64_t total = MergeCost(sorted, count, low, sums);
 
     char line[24];
