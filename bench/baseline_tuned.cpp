@@ -122,21 +122,19 @@ const char* MapInput(size_t size) {
 
 uint32_t counts[5][uint32_t{1} << MAX_DIGIT_BITS];
 
-// Sorts value minus `low` for each value, with the fewest passes of equal
-// digits (at most 13 bits) that cover the range; returns where the keys end up
-// (`keys` or `other`).
-uint64_t* RadixSort(uint64_t* keys, uint64_t* other, size_t count, uint64_t low, uint64_t range) {
+// Sorts the values by value minus `low`, with the fewest passes of equal
+// digits (at most MAX_DIGIT_BITS bits) that cover the range; the first pass
+// takes the minimum off, the last adds it back. Returns where the values end
+// up (`values` or `other`).
+uint64_t* RadixSort(uint64_t* values, uint64_t* other, size_t count, uint64_t low, uint64_t range) {
     const int bits = range == 0 ? 0 : 64 - __builtin_clzll(range);
     const int passes = (bits + MAX_DIGIT_BITS - 1) / MAX_DIGIT_BITS;
-    if (passes == 0) {  // all values equal
-        for (size_t i = 0; i < count; ++i) keys[i] -= low;
-        return keys;
-    }
+    if (passes == 0) return values;  // all values equal
     const int digitBits = (bits + passes - 1) / passes;
     const uint64_t mask = (uint64_t{1} << digitBits) - 1;
     const uint32_t buckets = uint32_t{1} << digitBits;
     for (size_t i = 0; i < count; ++i) {
-        const uint64_t key = keys[i] - low;
+        const uint64_t key = values[i] - low;
         for (int pass = 0; pass < passes; ++pass) ++counts[pass][(key >> (pass * digitBits)) & mask];
     }
     for (int pass = 0; pass < passes; ++pass) {
@@ -148,58 +146,91 @@ uint64_t* RadixSort(uint64_t* keys, uint64_t* other, size_t count, uint64_t low,
             start += size;
         }
     }
-    // The first pass also takes off the minimum.
+    if (passes == 1) {
+        for (size_t i = 0; i < count; ++i) other[counts[0][(values[i] - low) & mask]++] = values[i];
+        return other;
+    }
     for (size_t i = 0; i < count; ++i) {
-        const uint64_t key = keys[i] - low;
+        const uint64_t key = values[i] - low;
         other[counts[0][key & mask]++] = key;
     }
-    for (int pass = 1; pass < passes; ++pass) {
+    uint64_t* from = other;
+    uint64_t* to = values;
+    for (int pass = 1; pass < passes - 1; ++pass) {
         const int shift = pass * digitBits;
         uint32_t* offsets = counts[pass];
-        for (size_t i = 0; i < count; ++i) keys[offsets[(other[i] >> shift) & mask]++] = other[i];
-        uint64_t* swap = keys;
-        keys = other;
-        other = swap;
+        for (size_t i = 0; i < count; ++i) to[offsets[(from[i] >> shift) & mask]++] = from[i];
+        uint64_t* swap = from;
+        from = to;
+        to = swap;
     }
-    return other;
+    const int shift = (passes - 1) * digitBits;
+    uint32_t* offsets = counts[passes - 1];
+    for (size_t i = 0; i < count; ++i) to[offsets[from[i] >> shift]++] = from[i] + low;
+    return to;
 }
 
+constexpr int64_t NONE = INT64_MAX;  // the head of a queue that has run out
+
 // Sums wrap in unsigned arithmetic on purpose: the total is taken modulo 2^64.
-// `keys` are the sorted values minus `minimum`, with room for one more.
-uint64_t MergeCost(uint64_t* keys, size_t count, uint64_t minimum, uint64_t* sums) {
+// `values` are sorted, with room for two more; `sums` has room for count + 2.
+uint64_t MergeCost(uint64_t* values, size_t count, uint64_t* sums, bool small) {
     if (count < 2) return 0;
-    auto value = [&](size_t i) { return static_cast<int64_t>(keys[i] + minimum); };
+    auto value = [&](size_t i) { return static_cast<int64_t>(values[i]); };
     uint64_t total = 0;
     size_t next = 0;
     size_t head = 0;
     size_t tail = 0;
     // Negative minima: each sum is again the smallest, so they merge as a chain.
     if (value(1) < 0) {
-        uint64_t chain = static_cast<uint64_t>(value(0));
+        uint64_t chain = values[0];
         for (next = 1; next < count && value(next) < 0; ++next) {
-            chain += static_cast<uint64_t>(value(next));
+            chain += values[next];
             total += chain;
         }
         sums[tail++] = chain;
     }
-    keys[count] = 0 - minimum;  // read, never taken, once the values are used up
-    sums[tail] = 0;             // likewise for the next sum's slot
-    // Each step takes the smaller head of the two queues twice, a tie going to
-    // the values, with selects in place of branches.
-    for (size_t left = count - next + tail; left > 1; --left) {
+    size_t left = count - next + tail;
+    if (small) {
+        // No sum comes near the largest value, which then marks an empty queue.
+        // Each step looks at two heads of each queue and takes the two
+        // smallest at once; a tie goes to the values.
+        values[count] = values[count + 1] = NONE;
+        sums[tail] = sums[tail + 1] = NONE;
+        for (; left > 1; --left) {
+            const int64_t value0 = value(next);
+            const int64_t value1 = value(next + 1);
+            const int64_t sum0 = static_cast<int64_t>(sums[head]);
+            const int64_t sum1 = static_cast<int64_t>(sums[head + 1]);
+            const bool sumFirst = sum0 < value0;
+            const int64_t first = sumFirst ? sum0 : value0;
+            const int64_t otherSum = sumFirst ? sum1 : sum0;
+            const int64_t otherValue = sumFirst ? value0 : value1;
+            const bool sumSecond = otherSum < otherValue;
+            const int64_t second = sumSecond ? otherSum : otherValue;
+            const size_t fromSums = size_t{sumFirst} + size_t{sumSecond};
+            head += fromSums;
+            next += 2 - fromSums;
+            const uint64_t sum = static_cast<uint64_t>(first) + static_cast<uint64_t>(second);
+            total += sum;
+            sums[tail] = sum;
+            sums[tail + 2] = static_cast<uint64_t>(NONE);
+            ++tail;
+        }
+        return total;
+    }
+    while (left > 1) {
         uint64_t pair[2];
         for (uint64_t& taken : pair) {
-            const int64_t fromValues = value(next);
-            const int64_t fromSums = static_cast<int64_t>(sums[head]);
-            const bool takeSum = (head < tail) & ((next == count) | (fromSums < fromValues));
-            taken = static_cast<uint64_t>(takeSum ? fromSums : fromValues);
-            head += takeSum;
-            next += !takeSum;
+            if (head < tail && (next == count || static_cast<int64_t>(sums[head]) < value(next)))
+                taken = sums[head++];
+            else
+                taken = values[next++];
         }
         const uint64_t sum = pair[0] + pair[1];
         total += sum;
         sums[tail++] = sum;
-        sums[tail] = 0;
+        --left;
     }
     return total;
 }
@@ -217,40 +248,42 @@ int main() {
     const char* at = ParseValue(text, declared);
     while (*at != '\n' && *at != '\0') ++at;
     const size_t count = static_cast<int64_t>(declared) > 0 ? static_cast<size_t>(declared) : 0;
-    // Values, then the sort's scratch, which holds the sums afterwards.
-    uint64_t* keys = static_cast<uint64_t*>(bench::MapHugeZeroed(2 * (count + 1) * sizeof(uint64_t)));
-    if (keys == nullptr) return 1;
-    uint64_t* other = keys + count + 1;
+    // Values, then the sort's scratch, which holds the sums afterwards; each
+    // with two slots more for the merge's end marks.
+    uint64_t* values = static_cast<uint64_t*>(bench::MapHugeZeroed(2 * (count + 2) * sizeof(uint64_t)));
+    if (values == nullptr) return 1;
+    uint64_t* other = values + count + 2;
     int64_t minimum = INT64_MAX;
     int64_t maximum = INT64_MIN;
     size_t rises = 0;
     size_t falls = 0;
     int64_t previous = 0;
     for (size_t i = 0; i < count; ++i) {
-        at = ParseValue(at, keys[i]);
-        const int64_t value = static_cast<int64_t>(keys[i]);
+        at = ParseValue(at, values[i]);
+        const int64_t value = static_cast<int64_t>(values[i]);
         minimum = value < minimum ? value : minimum;
         maximum = value > maximum ? value : maximum;
         rises += value > previous;
         falls += value < previous;
         previous = value;
     }
-    if (count != 0) falls -= static_cast<int64_t>(keys[0]) < 0;  // the first value's comparison with 0
-    if (count != 0) rises -= static_cast<int64_t>(keys[0]) > 0;
+    if (count != 0) falls -= static_cast<int64_t>(values[0]) < 0;  // the first value's comparison with 0
+    if (count != 0) rises -= static_cast<int64_t>(values[0]) > 0;
     const uint64_t low = static_cast<uint64_t>(minimum);
-    uint64_t* sorted = keys;
+    uint64_t* sorted = values;
     uint64_t* sums = other;
-    if (falls == 0) {
-        for (size_t i = 0; i < count; ++i) keys[i] -= low;
-    } else if (rises == 0) {
-        for (size_t i = 0; i < count; ++i) other[count - 1 - i] = keys[i] - low;
+    if (falls != 0 && rises == 0) {
+        for (size_t i = 0; i < count; ++i) other[count - 1 - i] = values[i];
         sorted = other;
-        sums = keys;
-    } else {
-        sorted = RadixSort(keys, other, count, low, static_cast<uint64_t>(maximum) - low);
-        sums = sorted == keys ? other : keys;
+        sums = values;
+    } else if (falls != 0) {
+        sorted = RadixSort(values, other, count, low, static_cast<uint64_t>(maximum) - low);
+        sums = sorted == values ? other : values;
     }
-    const uint64_t total = MergeCost(sorted, count, low, sums);
+    // With every value's size below 2^62 / count no sum reaches the largest value.
+    const int64_t bound = count != 0 ? (INT64_C(1) << 62) / static_cast<int64_t>(count) : 0;
+    const bool small = minimum > -bound && maximum < bound;
+    const uint64_t total = MergeCost(sorted, count, sums, small);
 
     char line[24];
     char* end = line + sizeof line;
