@@ -109,15 +109,15 @@ const char* ParseValue(const char* at, uint64_t& value) {
 const char* MapInput(size_t size) {
     const int input = open("korvane.in", O_RDONLY);
     if (input < 0) return nullptr;
-    const size_t mapped = (size + PAGE - 1) & ~(PAGE - 1);
-    char* range = static_cast<char*>(
-        mmap(nullptr, mapped + PAGE, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    if (range == MAP_FAILED) return nullptr;
-    if (size != 0 &&
-        mmap(range, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, input, 0) == MAP_FAILED)
-        return nullptr;
+    char* text = static_cast<char*>(bench::MapHugeZeroed(size + 64));
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(input, text + done, size - done);
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
     close(input);
-    return range;
+    return text;
 }
 
 uint32_t counts[5][uint32_t{1} << MAX_DIGIT_BITS];
