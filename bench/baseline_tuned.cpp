@@ -11,23 +11,14 @@
 // scratch array holds the sums afterwards, so one huge page holds both for
 // the largest inputs. Statically linked. Used only as a yardstick by the
 // benchmark driver.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 
-#include "bench/huge_buffer.h"
-
-#ifndef MAP_POPULATE
-#define MAP_POPULATE 0  // systems without it fault the pages in on first touch
-#endif
+#include "bench/tuned_system.h"
 
 namespace {
 
-constexpr size_t PAGE = 4096;
+constexpr size_t PAD = 64;  // zero bytes after the text: word loads stay inside
 constexpr int MAX_DIGIT_BITS = 13;
 constexpr uint64_t ZEROS = 0x3030303030303030;
 
@@ -103,20 +94,21 @@ const char* ParseValue(const char* at, uint64_t& value) {
     return at;
 }
 
-// The text of korvane.in, mapped read-only, followed by zero bytes: the
-// mapping sits in a reserved range one page longer, whose last page stays
-// anonymous and zero; the file's own last page is zero past its end.
-const char* MapInput(size_t size) {
-    const int input = open("korvane.in", O_RDONLY);
+// The whole of korvane.in in one read, followed by zero bytes; null on failure.
+const char* ReadInput() {
+    const int input = tuned::OpenInput();
     if (input < 0) return nullptr;
-    char* text = static_cast<char*>(bench::MapHugeZeroed(size + 64));
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t got = read(input, text + done, size - done);
+    const int64_t size = tuned::FileSize(input);
+    if (size < 0) return nullptr;
+    char* text = static_cast<char*>(tuned::MapZeroed(static_cast<size_t>(size) + PAD));
+    if (text == nullptr) return nullptr;
+    int64_t done = 0;
+    while (done < size) {  // one read brings the whole file; the loop only guards against a short read
+        const int64_t got = tuned::Read(input, text + done, static_cast<size_t>(size - done));
         if (got <= 0) break;
-        done += static_cast<size_t>(got);
+        done += got;
     }
-    close(input);
+    tuned::Close(input);
     return text;
 }
 
@@ -237,11 +229,8 @@ uint64_t MergeCost(uint64_t* values, size_t count, uint64_t* sums, bool small) {
 
 }  // namespace
 
-int main() {
-    struct stat status {};
-    if (stat("korvane.in", &status) != 0) return 1;
-    const size_t size = static_cast<size_t>(status.st_size);
-    const char* text = MapInput(size);
+int TunedMain() {
+    const char* text = ReadInput();
     if (text == nullptr) return 1;
 
     uint64_t declared = 0;
@@ -250,7 +239,7 @@ int main() {
     const size_t count = static_cast<int64_t>(declared) > 0 ? static_cast<size_t>(declared) : 0;
     // Values, then the sort's scratch, which holds the sums afterwards; each
     // with two slots more for the merge's end marks.
-    uint64_t* values = static_cast<uint64_t*>(bench::MapHugeZeroed(2 * (count + 2) * sizeof(uint64_t)));
+    uint64_t* values = static_cast<uint64_t*>(tuned::MapZeroed(2 * (count + 2) * sizeof(uint64_t)));
     if (values == nullptr) return 1;
     uint64_t* other = values + count + 2;
     int64_t minimum = INT64_MAX;
@@ -296,10 +285,10 @@ int main() {
         magnitude /= 10;
     } while (magnitude != 0);
     if (static_cast<int64_t>(total) < 0) *--start = '-';
-    const int output = open("korvane.out", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int output = tuned::OpenOutput();
     if (output < 0) return 1;
-    const ssize_t length = end - start;
-    const bool written = write(output, start, static_cast<size_t>(length)) == length;
-    close(output);
+    const int64_t length = end - start;
+    const bool written = tuned::Write(output, start, static_cast<size_t>(length)) == length;
+    tuned::Close(output);
     return written ? 0 : 1;
 }
