@@ -8,7 +8,7 @@
 namespace tuned {
 
 constexpr size_t HUGE_PAGE = size_t{2} << 20;
-constexpr size_t HUGE_FROM = size_t{1} << 20;  // below this, plain pages fault in for less
+constexpr size_t HUGE_FROM = size_t{32} << 10;  // below this, a few plain page faults cost less than zeroing a huge page
 
 struct MappingPlan {
     size_t reserved;  // bytes to map
