@@ -112,13 +112,55 @@ const char* ReadInput() {
     return text;
 }
 
-uint32_t counts[5][uint32_t{1} << MAX_DIGIT_BITS];
+constexpr uint32_t DIGIT_BUCKETS = uint32_t{1} << MAX_DIGIT_BITS;
+constexpr int MAX_BUCKET_BITS = 16;
+constexpr size_t COUNT_SLOTS = size_t{1} << MAX_BUCKET_BITS;  // zeroed counters for either sort
+static_assert(COUNT_SLOTS >= 5 * DIGIT_BUCKETS);
+
+// Puts the values in order of their top bits (value minus `low`, about two
+// values a bucket), then finishes with an insertion sort, which moves each
+// value only within its bucket. False, with `counts` zeroed again, when the
+// buckets are so uneven that the insertion sort could take long.
+bool BucketSort(const uint64_t* values, uint64_t* out, uint32_t* counts, size_t count, uint64_t low, uint64_t range) {
+    int bucketBits = 4;
+    while (bucketBits < MAX_BUCKET_BITS && (size_t{1} << (bucketBits + 1)) <= count) ++bucketBits;
+    const int bits = 64 - __builtin_clzll(range);
+    const int shift = bits > bucketBits ? bits - bucketBits : 0;
+    const size_t buckets = static_cast<size_t>(range >> shift) + 1;
+    for (size_t i = 0; i < count; ++i) ++counts[(values[i] - low) >> shift];
+    uint32_t start = 0;
+    uint64_t moves = 0;  // the insertion sort's work is at most the sum of squared bucket sizes
+    for (size_t bucket = 0; bucket < buckets; ++bucket) {
+        const uint32_t size = counts[bucket];
+        counts[bucket] = start;
+        start += size;
+        moves += uint64_t{size} * size;
+    }
+    if (shift != 0 && moves > 16 * uint64_t{count}) {
+        for (size_t bucket = 0; bucket < buckets; ++bucket) counts[bucket] = 0;
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) out[counts[(values[i] - low) >> shift]++] = values[i];
+    if (shift == 0) return true;  // one value a bucket: sorted already
+    for (size_t i = 1; i < count; ++i) {
+        const int64_t held = static_cast<int64_t>(out[i]);
+        size_t hole = i;
+        while (hole > 0 && static_cast<int64_t>(out[hole - 1]) > held) {
+            out[hole] = out[hole - 1];
+            --hole;
+        }
+        out[hole] = static_cast<uint64_t>(held);
+    }
+    return true;
+}
 
 // Sorts the values by value minus `low`, with the fewest passes of equal
 // digits (at most MAX_DIGIT_BITS bits) that cover the range; the first pass
 // takes the minimum off, the last adds it back. Returns where the values end
 // up (`values` or `other`).
-uint64_t* RadixSort(uint64_t* values, uint64_t* other, size_t count, uint64_t low, uint64_t range) {
+uint64_t* RadixSort(uint64_t* values, uint64_t* other, uint32_t* allCounts, size_t count, uint64_t low,
+                    uint64_t range) {
+    auto counts = [&](int pass) { return allCounts + pass * DIGIT_BUCKETS; };
     const int bits = range == 0 ? 0 : 64 - __builtin_clzll(range);
     const int passes = (bits + MAX_DIGIT_BITS - 1) / MAX_DIGIT_BITS;
     if (passes == 0) return values;  // all values equal
@@ -127,10 +169,10 @@ uint64_t* RadixSort(uint64_t* values, uint64_t* other, size_t count, uint64_t lo
     const uint32_t buckets = uint32_t{1} << digitBits;
     for (size_t i = 0; i < count; ++i) {
         const uint64_t key = values[i] - low;
-        for (int pass = 0; pass < passes; ++pass) ++counts[pass][(key >> (pass * digitBits)) & mask];
+        for (int pass = 0; pass < passes; ++pass) ++counts(pass)[(key >> (pass * digitBits)) & mask];
     }
     for (int pass = 0; pass < passes; ++pass) {
-        uint32_t* offsets = counts[pass];
+        uint32_t* offsets = counts(pass);
         uint32_t start = 0;
         for (uint32_t bucket = 0; bucket < buckets; ++bucket) {
             const uint32_t size = offsets[bucket];
@@ -139,25 +181,25 @@ uint64_t* RadixSort(uint64_t* values, uint64_t* other, size_t count, uint64_t lo
         }
     }
     if (passes == 1) {
-        for (size_t i = 0; i < count; ++i) other[counts[0][(values[i] - low) & mask]++] = values[i];
+        for (size_t i = 0; i < count; ++i) other[counts(0)[(values[i] - low) & mask]++] = values[i];
         return other;
     }
     for (size_t i = 0; i < count; ++i) {
         const uint64_t key = values[i] - low;
-        other[counts[0][key & mask]++] = key;
+        other[counts(0)[key & mask]++] = key;
     }
     uint64_t* from = other;
     uint64_t* to = values;
     for (int pass = 1; pass < passes - 1; ++pass) {
         const int shift = pass * digitBits;
-        uint32_t* offsets = counts[pass];
+        uint32_t* offsets = counts(pass);
         for (size_t i = 0; i < count; ++i) to[offsets[(from[i] >> shift) & mask]++] = from[i];
         uint64_t* swap = from;
         from = to;
         to = swap;
     }
     const int shift = (passes - 1) * digitBits;
-    uint32_t* offsets = counts[passes - 1];
+    uint32_t* offsets = counts(passes - 1);
     for (size_t i = 0; i < count; ++i) to[offsets[from[i] >> shift]++] = from[i] + low;
     return to;
 }
@@ -239,9 +281,12 @@ int TunedMain() {
     const size_t count = static_cast<int64_t>(declared) > 0 ? static_cast<size_t>(declared) : 0;
     // Values, then the sort's scratch, which holds the sums afterwards; each
     // with two slots more for the merge's end marks.
-    uint64_t* values = static_cast<uint64_t*>(tuned::MapZeroed(2 * (count + 2) * sizeof(uint64_t)));
+    // The sorts' counters follow.
+    uint64_t* values = static_cast<uint64_t*>(
+        tuned::MapZeroed(2 * (count + 2) * sizeof(uint64_t) + COUNT_SLOTS * sizeof(uint32_t)));
     if (values == nullptr) return 1;
     uint64_t* other = values + count + 2;
+    uint32_t* counts = reinterpret_cast<uint32_t*>(other + count + 2);
     int64_t minimum = INT64_MAX;
     int64_t maximum = INT64_MIN;
     size_t rises = 0;
@@ -266,7 +311,10 @@ int TunedMain() {
         sorted = other;
         sums = values;
     } else if (falls != 0) {
-        sorted = RadixSort(values, other, count, low, static_cast<uint64_t>(maximum) - low);
+        const uint64_t range = static_cast<uint64_t>(maximum) - low;
+        sorted = BucketSort(values, other, counts, count, low, range)
+                     ? other
+                     : RadixSort(values, other, counts, count, low, range);
         sums = sorted == values ? other : values;
     }
     // With every value's size below 2^62 / count no sum reaches the largest value.
