@@ -113,17 +113,17 @@ const char* ReadInput() {
 }
 
 constexpr uint32_t DIGIT_BUCKETS = uint32_t{1} << MAX_DIGIT_BITS;
-constexpr int MAX_BUCKET_BITS = 16;
+constexpr int MAX_BUCKET_BITS = 17;
 constexpr size_t COUNT_SLOTS = size_t{1} << MAX_BUCKET_BITS;  // zeroed counters for either sort
 static_assert(COUNT_SLOTS >= 5 * DIGIT_BUCKETS);
 
-// Puts the values in order of their top bits (value minus `low`, about two
-// values a bucket), then finishes with an insertion sort, which moves each
+// Puts the values in order of their top bits (value minus `low`, one or two
+// buckets a value), then finishes with an insertion sort, which moves each
 // value only within its bucket. False, with `counts` zeroed again, when the
 // buckets are so uneven that the insertion sort could take long.
 bool BucketSort(const uint64_t* values, uint64_t* out, uint32_t* counts, size_t count, uint64_t low, uint64_t range) {
     int bucketBits = 4;
-    while (bucketBits < MAX_BUCKET_BITS && (size_t{1} << (bucketBits + 1)) <= count) ++bucketBits;
+    while (bucketBits < MAX_BUCKET_BITS && (size_t{1} << (bucketBits + 1)) <= 2 * count) ++bucketBits;
     const int bits = 64 - __builtin_clzll(range);
     const int shift = bits > bucketBits ? bits - bucketBits : 0;
     const size_t buckets = static_cast<size_t>(range >> shift) + 1;
