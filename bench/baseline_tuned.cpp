@@ -20,6 +20,10 @@ namespace {
 
 constexpr size_t PAD = 64;  // zero bytes after the text: word loads stay inside
 constexpr int MAX_DIGIT_BITS = 13;
+constexpr uint32_t DIGIT_BUCKETS = uint32_t{1} << MAX_DIGIT_BITS;
+constexpr int MAX_BUCKET_BITS = 17;
+constexpr size_t COUNT_SLOTS = size_t{1} << MAX_BUCKET_BITS;  // zeroed counters for either sort
+static_assert(COUNT_SLOTS >= 5 * DIGIT_BUCKETS);
 constexpr uint64_t ZEROS = 0x3030303030303030;
 
 uint64_t Load8(const char* at) {
@@ -94,14 +98,27 @@ const char* ParseValue(const char* at, uint64_t& value) {
     return at;
 }
 
-// The whole of korvane.in in one read, followed by zero bytes; null on failure.
-const char* ReadInput() {
+// Bytes for the work arrays of `count` values: the values, the sort's
+// scratch (which holds the sums afterwards), each with two slots more for the
+// merge's end marks, and the sorts' counters.
+size_t WorkBytes(size_t count) { return 2 * (count + 2) * sizeof(uint64_t) + COUNT_SLOTS * sizeof(uint32_t); }
+
+struct Input {
+    const char* text;  // followed by zero bytes
+    uint64_t* work;    // room for WorkBytes(workCount) right behind the text, so both share huge pages
+    size_t workCount;
+};
+
+// The whole of korvane.in in one read; a null text on failure.
+Input ReadInput() {
     const int input = tuned::OpenInput();
-    if (input < 0) return nullptr;
+    if (input < 0) return {};
     const int64_t size = tuned::FileSize(input);
-    if (size < 0) return nullptr;
-    char* text = static_cast<char*>(tuned::MapZeroed(static_cast<size_t>(size) + PAD));
-    if (text == nullptr) return nullptr;
+    if (size < 0) return {};
+    const size_t textBytes = (static_cast<size_t>(size) + PAD + 7) & ~size_t{7};
+    const size_t workCount = (static_cast<size_t>(size) + 1) / 2;  // a digit and a separator each
+    char* text = static_cast<char*>(tuned::MapZeroed(textBytes + WorkBytes(workCount)));
+    if (text == nullptr) return {};
     int64_t done = 0;
     while (done < size) {  // one read brings the whole file; the loop only guards against a short read
         const int64_t got = tuned::Read(input, text + done, static_cast<size_t>(size - done));
@@ -109,13 +126,8 @@ const char* ReadInput() {
         done += got;
     }
     tuned::Close(input);
-    return text;
+    return {text, reinterpret_cast<uint64_t*>(text + textBytes), workCount};
 }
-
-constexpr uint32_t DIGIT_BUCKETS = uint32_t{1} << MAX_DIGIT_BITS;
-constexpr int MAX_BUCKET_BITS = 17;
-constexpr size_t COUNT_SLOTS = size_t{1} << MAX_BUCKET_BITS;  // zeroed counters for either sort
-static_assert(COUNT_SLOTS >= 5 * DIGIT_BUCKETS);
 
 // Puts the values in order of their top bits (value minus `low`, one or two
 // buckets a value), then finishes with an insertion sort, which moves each
@@ -272,18 +284,17 @@ uint64_t MergeCost(uint64_t* values, size_t count, uint64_t* sums, bool small) {
 }  // namespace
 
 int TunedMain() {
-    const char* text = ReadInput();
+    const Input input = ReadInput();
+    const char* text = input.text;
     if (text == nullptr) return 1;
 
     uint64_t declared = 0;
     const char* at = ParseValue(text, declared);
     while (*at != '\n' && *at != '\0') ++at;
     const size_t count = static_cast<int64_t>(declared) > 0 ? static_cast<size_t>(declared) : 0;
-    // Values, then the sort's scratch, which holds the sums afterwards; each
-    // with two slots more for the merge's end marks.
-    // The sorts' counters follow.
-    uint64_t* values = static_cast<uint64_t*>(
-        tuned::MapZeroed(2 * (count + 2) * sizeof(uint64_t) + COUNT_SLOTS * sizeof(uint32_t)));
+    // A count beyond what the text can hold reads zeros for the missing values.
+    uint64_t* values =
+        count <= input.workCount ? input.work : static_cast<uint64_t*>(tuned::MapZeroed(WorkBytes(count)));
     if (values == nullptr) return 1;
     uint64_t* other = values + count + 2;
     uint32_t* counts = reinterpret_cast<uint32_t*>(other + count + 2);
