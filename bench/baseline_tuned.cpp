@@ -52,7 +52,7 @@ uint64_t LeadingDigits(uint64_t digits, unsigned length) {
 constexpr uint64_t POWERS[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // Skips blanks and line ends, reads an optional minus and the digits.
-const char* ParseValue(const char* at, uint64_t& value) {
+[[gnu::always_inline]] inline const char* ParseValue(const char* at, uint64_t& value) {
     uint64_t above = (Load8(at) + 0x5F5F5F5F5F5F5F5F) & 0x8080808080808080;  // bytes above ' '
     while (above == 0) {
         if (*at == '\0') break;  // the zeros after the text: no value left
