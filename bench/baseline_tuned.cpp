@@ -1,16 +1,18 @@
 // The best a performance-minded user would write for the task, decimal input
-// only and no channel rules: the file mapped read-only with its pages mapped
-// in at once (a zero page behind it, so word loads past the end read zeros),
-// a parser that finds each token's length from one word and converts eight
-// digits at a time without a loop per digit, noting on the way whether the
-// values came sorted or reversed (then no sort at all); otherwise an LSD radix
-// sort of value minus minimum with as few passes as the range allows (digits
-// of up to 13 bits); a run of negative minima merged first as a chain, then
-// the two-queue merge (sorted values, sums in the order they are made)
-// without data-dependent branches, with unsigned wrapping sums. The sort's
-// scratch array holds the sums afterwards, so one huge page holds both for
-// the largest inputs. Statically linked. Used only as a yardstick by the
-// benchmark driver.
+// only and no channel rules: one read of the whole file into a buffer on huge
+// pages that also holds the work arrays; a parser that finds each token's
+// length from one eight-byte word and converts eight digits at a time, with
+// no loop per digit, and notes on the way whether the values came sorted or
+// reversed (then no sort at all). Otherwise one pass puts the values into
+// buckets by the top bits of value minus minimum and an insertion sort
+// finishes within the buckets; an LSD radix sort with as few passes as the
+// range allows takes over when the buckets are uneven. A run of negative
+// minima is merged first as a chain, then the two-queue merge (sorted values,
+// sums in the order they are made) takes two values a step without
+// data-dependent branches, with unsigned wrapping sums. On 64-bit x86 Linux it
+// makes its system calls itself and has its own entry point, so no C library
+// start-up runs (tuned_system.h); it is linked statically everywhere the
+// toolchain allows. Used only as a yardstick by the benchmark driver.
 #include <cstdint>
 #include <cstring>
 
