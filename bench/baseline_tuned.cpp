@@ -17,6 +17,8 @@
 #include <cstring>
 
 #include "bench/tuned_system.h"
+// The build names the header with TokenBytes for this processor.
+#include TUNED_TOKEN_MASK
 
 namespace {
 
@@ -53,15 +55,9 @@ uint64_t LeadingDigits(uint64_t digits, unsigned length) {
 
 constexpr uint64_t POWERS[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
-// Skips blanks and line ends, reads an optional minus and the digits.
-[[gnu::always_inline]] inline const char* ParseValue(const char* at, uint64_t& value) {
-    uint64_t above = (Load8(at) + 0x5F5F5F5F5F5F5F5F) & 0x8080808080808080;  // bytes above ' '
-    while (above == 0) {
-        if (*at == '\0') break;  // the zeros after the text: no value left
-        at += 8;
-        above = (Load8(at) + 0x5F5F5F5F5F5F5F5F) & 0x8080808080808080;
-    }
-    at += above ? __builtin_ctzll(above) >> 3 : 0;
+// A token's value, from its first byte on: an optional minus and the
+// digits. Moves `at` past them.
+[[gnu::always_inline]] inline uint64_t ParseToken(const char*& at) {
     const uint64_t negative = *at == '-';
     at += negative;
     uint64_t magnitude;
@@ -96,7 +92,19 @@ constexpr uint64_t POWERS[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 100000
             at += length;
         }
     }
-    value = (magnitude ^ (0 - negative)) + negative;  // wraps on purpose: two's-complement negation
+    return (magnitude ^ (0 - negative)) + negative;  // wraps on purpose: two's-complement negation
+}
+
+// Skips blanks and line ends, then reads a token.
+const char* ParseValue(const char* at, uint64_t& value) {
+    uint64_t above = (Load8(at) + 0x5F5F5F5F5F5F5F5F) & 0x8080808080808080;  // bytes above ' '
+    while (above == 0) {
+        if (*at == '\0') break;  // the zeros after the text: no value left
+        at += 8;
+        above = (Load8(at) + 0x5F5F5F5F5F5F5F5F) & 0x8080808080808080;
+    }
+    at += above ? __builtin_ctzll(above) >> 3 : 0;
+    value = ParseToken(at);
     return at;
 }
 
@@ -107,6 +115,7 @@ size_t WorkBytes(size_t count) { return 2 * (count + 2) * sizeof(uint64_t) + COU
 
 struct Input {
     const char* text;  // followed by zero bytes
+    size_t size;
     uint64_t* work;    // room for WorkBytes(workCount) right behind the text, so both share huge pages
     size_t workCount;
 };
@@ -128,7 +137,7 @@ Input ReadInput() {
         done += got;
     }
     tuned::Close(input);
-    return {text, reinterpret_cast<uint64_t*>(text + textBytes), workCount};
+    return {text, static_cast<size_t>(size), reinterpret_cast<uint64_t*>(text + textBytes), workCount};
 }
 
 // Puts the values in order of their top bits (value minus `low`, one or two
@@ -305,14 +314,33 @@ int TunedMain() {
     size_t rises = 0;
     size_t falls = 0;
     int64_t previous = 0;
-    for (size_t i = 0; i < count; ++i) {
-        at = ParseValue(at, values[i]);
-        const int64_t value = static_cast<int64_t>(values[i]);
-        minimum = value < minimum ? value : minimum;
-        maximum = value > maximum ? value : maximum;
-        rises += value > previous;
-        falls += value < previous;
-        previous = value;
+    // Token starts come from a mask of 64 bytes at a time, so that each token
+    // is read from its own start, not from where the one before it ended.
+    const char* const textEnd = text + input.size;
+    size_t i = 0;
+    uint64_t carry = 0;  // whether the byte before the block belongs to a token
+    for (const char* block = at; i < count && block < textEnd; block += 64) {
+        const uint64_t tokens = tuned::TokenBytes(block);
+        uint64_t starts = tokens & ~((tokens << 1) | carry);
+        carry = tokens >> 63;
+        for (; starts != 0 && i < count; starts &= starts - 1) {
+            const char* token = block + __builtin_ctzll(starts);
+            const uint64_t word = ParseToken(token);
+            values[i++] = word;
+            const int64_t value = static_cast<int64_t>(word);
+            minimum = value < minimum ? value : minimum;
+            maximum = value > maximum ? value : maximum;
+            rises += value > previous;
+            falls += value < previous;
+            previous = value;
+        }
+    }
+    for (; i < count; ++i) {  // a text short of values reads zeros for the rest
+        minimum = 0 < minimum ? 0 : minimum;
+        maximum = 0 > maximum ? 0 : maximum;
+        rises += 0 > previous;
+        falls += 0 < previous;
+        previous = 0;
     }
     if (count != 0) falls -= static_cast<int64_t>(values[0]) < 0;  // the first value's comparison with 0
     if (count != 0) rises -= static_cast<int64_t>(values[0]) > 0;
