@@ -250,11 +250,28 @@ uint64_t MergeCost(uint64_t* values, size_t count, uint64_t* sums, bool small) {
     size_t left = count - next + tail;
     if (small) {
         // No sum comes near the largest value, which then marks an empty queue.
-        // Each step looks at two heads of each queue and takes the two
-        // smallest at once; a tie goes to the values.
+        // Each step takes the two smallest heads at once; a tie goes to the values.
         values[count] = values[count + 1] = NONE;
         sums[tail] = sums[tail + 1] = NONE;
-        for (; left > 1; --left) {
+        auto append = [&](uint64_t sum) {
+            total += sum;
+            sums[tail] = sum;
+            sums[tail + 2] = static_cast<uint64_t>(NONE);
+            ++tail;
+            --left;
+        };
+        while (left > 1) {
+            // Runs where both come from one queue: their sums do not wait on
+            // each other, and the loop's test is the only branch.
+            while (left > 1 && value(next + 1) <= static_cast<int64_t>(sums[head])) {
+                append(values[next] + values[next + 1]);
+                next += 2;
+            }
+            while (left > 1 && static_cast<int64_t>(sums[head + 1]) < value(next)) {
+                append(sums[head] + sums[head + 1]);
+                head += 2;
+            }
+            if (left <= 1) break;
             const int64_t value0 = value(next);
             const int64_t value1 = value(next + 1);
             const int64_t sum0 = static_cast<int64_t>(sums[head]);
@@ -268,11 +285,7 @@ uint64_t MergeCost(uint64_t* values, size_t count, uint64_t* sums, bool small) {
             const size_t fromSums = size_t{sumFirst} + size_t{sumSecond};
             head += fromSums;
             next += 2 - fromSums;
-            const uint64_t sum = static_cast<uint64_t>(first) + static_cast<uint64_t>(second);
-            total += sum;
-            sums[tail] = sum;
-            sums[tail + 2] = static_cast<uint64_t>(NONE);
-            ++tail;
+            append(static_cast<uint64_t>(first) + static_cast<uint64_t>(second));
         }
         return total;
     }
