@@ -165,14 +165,25 @@ bool BucketSort(const uint64_t* values, uint64_t* out, uint32_t* counts, size_t 
     }
     for (size_t i = 0; i < count; ++i) out[counts[(values[i] - low) >> shift]++] = values[i];
     if (shift == 0) return true;  // one value a bucket: sorted already
+    // Most values stay or swap with the one before: a swap by selects, with
+    // the larger value carried in a register; a branch only where a value
+    // moves further.
+    int64_t carried = static_cast<int64_t>(out[0]);
     for (size_t i = 1; i < count; ++i) {
         const int64_t held = static_cast<int64_t>(out[i]);
-        size_t hole = i;
-        while (hole > 0 && static_cast<int64_t>(out[hole - 1]) > held) {
-            out[hole] = out[hole - 1];
-            --hole;
+        const bool swap = carried > held;
+        const bool further = swap & (static_cast<int64_t>(out[i - 2 + (i < 2)]) > held);
+        out[i - 1] = static_cast<uint64_t>(swap ? held : carried);
+        out[i] = static_cast<uint64_t>(swap ? carried : held);
+        carried = swap ? carried : held;
+        if (further) {
+            size_t hole = i - 1;
+            while (hole > 0 && static_cast<int64_t>(out[hole - 1]) > held) {
+                out[hole] = out[hole - 1];
+                --hole;
+            }
+            out[hole] = static_cast<uint64_t>(held);
         }
-        out[hole] = static_cast<uint64_t>(held);
     }
     return true;
 }
