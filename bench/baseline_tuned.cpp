@@ -1,18 +1,20 @@
 // The best a performance-minded user would write for the task, decimal input
 // only and no channel rules: one read of the whole file into a buffer on huge
-// pages that also holds the work arrays; a parser that finds each token's
-// length from one eight-byte word and converts eight digits at a time, with
-// no loop per digit, and notes on the way whether the values came sorted or
-// reversed (then no sort at all). Otherwise one pass puts the values into
-// buckets by the top bits of value minus minimum and an insertion sort
-// finishes within the buckets; an LSD radix sort with as few passes as the
-// range allows takes over when the buckets are uneven. A run of negative
-// minima is merged first as a chain, then the two-queue merge (sorted values,
-// sums in the order they are made) takes two values a step without
-// data-dependent branches, with unsigned wrapping sums. On 64-bit x86 Linux it
-// makes its system calls itself and has its own entry point, so no C library
-// start-up runs (tuned_system.h); it is linked statically everywhere the
-// toolchain allows. Used only as a yardstick by the benchmark driver.
+// pages that also holds the work arrays; token starts found from a mask of 64
+// bytes at a time (tuned_token_mask_*.h), each token's length from one
+// eight-byte word and its digits converted eight at a time, with no loop per
+// digit; on the way a note of whether the values came sorted or reversed (then
+// no sort at all). Otherwise one pass puts the values into buckets by the top
+// bits of value minus minimum and an insertion sort, a swap by selects for
+// most values, finishes within the buckets; an LSD radix sort with as few
+// passes as the range allows takes over when the buckets are uneven. A run of
+// negative minima is merged first as a chain, then the two-queue merge
+// (sorted values, sums in the order they are made) takes two at a step: runs
+// from one queue in a tight loop, mixed steps by selects, with unsigned
+// wrapping sums. On 64-bit x86 Linux it makes its system calls itself and
+// has its own entry point, so no C library start-up runs (tuned_system.h);
+// elsewhere it is linked statically where the toolchain allows. Used only as
+// a yardstick by the benchmark driver.
 #include <cstdint>
 #include <cstring>
 
