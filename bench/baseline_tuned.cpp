@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr size_t PAD = 64;  // zero bytes after the text: word loads stay inside
+constexpr size_t PAD = 64;  // zero bytes after the text: the 64-byte masks and word loads stay inside
 constexpr int MAX_DIGIT_BITS = 13;
 constexpr uint32_t DIGIT_BUCKETS = uint32_t{1} << MAX_DIGIT_BITS;
 constexpr int MAX_BUCKET_BITS = 17;
@@ -244,7 +244,7 @@ constexpr int64_t NONE = INT64_MAX;  // the head of a queue that has run out
 
 // Sums wrap in unsigned arithmetic on purpose: the total is taken modulo 2^64.
 // `values` are sorted, with room for two more; `sums` has room for count + 2.
-uint64_t MergeCost(uint64_t* values, size_t count, uint64_t* sums, bool small) {
+uint64_t MergeCost(uint64_t* values, size_t count, uint64_t* sums, bool bounded) {
     if (count < 2) return 0;
     auto value = [&](size_t i) { return static_cast<int64_t>(values[i]); };
     uint64_t total = 0;
@@ -261,7 +261,7 @@ uint64_t MergeCost(uint64_t* values, size_t count, uint64_t* sums, bool small) {
         sums[tail++] = chain;
     }
     size_t left = count - next + tail;
-    if (small) {
+    if (bounded) {
         // No sum comes near the largest value, which then marks an empty queue.
         // Each step takes the two smallest heads at once; a tie goes to the values.
         values[count] = values[count + 1] = NONE;
@@ -343,16 +343,16 @@ int TunedMain() {
     // Token starts come from a mask of 64 bytes at a time, so that each token
     // is read from its own start, not from where the one before it ended.
     const char* const textEnd = text + input.size;
-    size_t i = 0;
+    size_t parsed = 0;
     uint64_t carry = 0;  // whether the byte before the block belongs to a token
-    for (const char* block = at; i < count && block < textEnd; block += 64) {
+    for (const char* block = at; parsed < count && block < textEnd; block += 64) {
         const uint64_t tokens = tuned::TokenBytes(block);
         uint64_t starts = tokens & ~((tokens << 1) | carry);
         carry = tokens >> 63;
-        for (; starts != 0 && i < count; starts &= starts - 1) {
+        for (; starts != 0 && parsed < count; starts &= starts - 1) {
             const char* token = block + __builtin_ctzll(starts);
             const uint64_t word = ParseToken(token);
-            values[i++] = word;
+            values[parsed++] = word;
             const int64_t value = static_cast<int64_t>(word);
             minimum = value < minimum ? value : minimum;
             maximum = value > maximum ? value : maximum;
@@ -361,7 +361,7 @@ int TunedMain() {
             previous = value;
         }
     }
-    for (; i < count; ++i) {  // a text short of values reads zeros for the rest
+    for (; parsed < count; ++parsed) {  // a text short of values reads zeros for the rest
         minimum = 0 < minimum ? 0 : minimum;
         maximum = 0 > maximum ? 0 : maximum;
         rises += 0 > previous;
@@ -386,8 +386,8 @@ int TunedMain() {
     }
     // With every value's size below 2^62 / count no sum reaches the largest value.
     const int64_t bound = count != 0 ? (INT64_C(1) << 62) / static_cast<int64_t>(count) : 0;
-    const bool small = minimum > -bound && maximum < bound;
-    const uint64_t total = MergeCost(sorted, count, sums, small);
+    const bool bounded = minimum > -bound && maximum < bound;
+    const uint64_t total = MergeCost(sorted, count, sums, bounded);
 
     char line[24];
     char* end = line + sizeof line;
