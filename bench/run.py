@@ -465,10 +465,12 @@ def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath, trivial):
     lines.append("")
     lines.append("Programs: korvane; a typical solution (`std::ifstream` + `std::priority_queue`, "
                  "`bench/baseline_typical.cpp`); the best hand-tuned one a user would write "
-                 "(`bench/baseline_tuned.cpp`: decimal input only and no channel rules, one read of the whole "
-                 "file, eight digits a step, a radix sort, the two-queue merge); a read floor that reads the "
-                 "file in 256-byte reads and parses nothing; a one-read floor that reads it in one call and "
-                 "parses nothing.")
+                 "(`bench/baseline_tuned.cpp`: decimal input only and no channel rules; on 64-bit x86 Linux "
+                 "its own entry point and bare system calls, no C library; one read of the whole file onto "
+                 "huge pages, token starts from 64-byte masks, eight digits a step, no sort for sorted or "
+                 "reversed input, else buckets and an insertion sort, the two-queue merge two at a step); a "
+                 "read floor that reads the file in 256-byte reads and parses nothing; a one-read floor that "
+                 "reads it in one call and parses nothing (both linked and started as korvane is).")
     lines.append("")
     header = ["N = " + str(sizes[-1]), "KiB"] + [f"{name} ms" for name in ["korvane"] + others]
     header += [f"korvane / {name}" for name in others] + ["Ir per input byte"]

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks korvane against a typical solution (ifstream + priority_queue),
-# a hand-tuned one (one read into a huge-page buffer, eight digits a step,
-# 11-bit radix sort, negative chain, two-queue merge)
+# a hand-tuned one (no C library on 64-bit x86 Linux, one read onto huge
+# pages, 64-byte token masks, eight digits a step, buckets and insertion
+# sort or none for ordered input, two-queue merge)
 # and two read floors, counts its instructions, and runs the micro benchmarks.
 #
 #   bash bench/run.sh                 # full run: 31 interleaved rounds, callgrind, micro benchmarks
