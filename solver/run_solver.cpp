@@ -32,8 +32,11 @@ void RunSolver() {
     // A larger count would run past the store: stop before any value is read.
     if (store.valueCount > HEAP_CAPACITY) StopRunAtCaller(RANGE_CHECK_ERROR);
     // Values go straight into their slots from the back. No heap is built
-    // while reading: the merge sorts them, which gives the same total.
+    // while reading: the merge sorts them, which gives the same total. The
+    // values that can neither fail nor need a fill are read a run at a time
+    // first, leaving at least one for the read with its checks.
     for (store.slotIndex = store.valueCount; store.slotIndex >= 1; --store.slotIndex) {
+        store.slotIndex -= ReadInt64Run(fileChannel, &store.slots[store.slotIndex], store.slotIndex - 1);
         ReadInt64Token(fileChannel, store.slots[store.slotIndex]);
         CheckIo();
         FinishRead(fileChannel);

@@ -12,8 +12,6 @@
 namespace korvane {
 namespace {
 
-constexpr uint64_t DIGIT_MASK = (uint64_t{1} << SORT_RADIX_BITS) - 1;
-
 // Distances from the smallest value: unsigned, so the widest spread (the
 // whole signed range) still fits, and subtraction wraps on purpose.
 inline uint64_t Distance(int64_t value, int64_t smallest) {

@@ -90,6 +90,13 @@ bool IsCharacterDevice(OsHandle handle);
 // which the channel tests hold.
 void ReadInt32Token(TextChannel& channel, int32_t& destination);
 void ReadInt64Token(TextChannel& channel, int64_t& destination);
+// Reads up to most values in a row, as that many ReadInt64Token calls each
+// followed by FinishRead would, storing them at last, last - 1, ... (the
+// order the solver fills its slots in). Only the values that cannot fail
+// and need no fill are read: plain decimal tokens in place in the buffer,
+// on a channel with no flush routine and nothing pending. Gives how many
+// it read; the next value, if any, is for ReadInt64Token.
+int32_t ReadInt64Run(TextChannel& channel, int64_t* last, int32_t most);
 void WriteInt64(int32_t width, TextChannel& channel, int64_t value);
 void WriteUInt32(int32_t width, TextChannel& channel, uint32_t value);
 void WriteText(int32_t width, TextChannel& channel, const ShortText& text);

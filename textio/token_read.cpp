@@ -12,20 +12,23 @@
 //   ReadInt64Token (the values)
 //     no token start in the fill, a code pending, or not
 //     a reading channel ------------------------------------> ReadToken
-//     ReadShortDecimal, one eight-byte word:
+//     one eight-byte word:
 //       1 to 7 digits in place: read
-//       8 digits or more -> ReadLongDecimal (file chosen per processor)
+//       8 digits or more -> TakeLongDecimal (file chosen per processor)
 //         x86-64, one sixteen-byte vector:
-//           8 to 15 digits in place: read
-//           16 or more: the first sixteen converted -> ReadThirdWord
+//           8 to 15 digits in place: taken
+//           16 or more: the first sixteen converted -> TakeThirdWord
 //           the sixteen bytes before the blank reach back past
-//           the buffer's start ----------------------------> ReadSecondWord
-//         other processors ---------------------------------> ReadSecondWord
+//           the buffer's start ----------------------------> TakeSecondWord
+//         other processors ---------------------------------> TakeSecondWord
 //       anything else --------------------------------------> ReadToken
-//     ReadSecondWord, a second eight-byte word:
-//       8 to 15 digits in place: read
-//       16 or more -> ReadThirdWord, a third eight-byte word:
-//         16 to 19 digits in place: read (or 106 past the range)
+//     TakeSecondWord, a second eight-byte word:
+//       8 to 15 digits in place: taken
+//       16 or more -> TakeThirdWord, a third eight-byte word:
+//         16 to 19 digits in place: taken (stored, or 106 past the range)
+//     not taken --------------------------------------------> ReadToken
+//   ReadInt64Run (values in a row): the same ways, for the tokens they take
+//   that are in range; it stops before any other.
 //   ReadToken, the general rules: a token whole in the fill with a blank
 //   behind is parsed in place; any other is gathered across fills, then
 //   parsed. ParseIntegerBytes converts decimal digits eight at a time.
@@ -42,22 +45,29 @@ constexpr uint64_t POWERS_OF_TEN[9] = {1, 10, 100, 1000, 10000, 100000, 1000000,
 
 inline bool IsBlank(uint8_t byte) { return byte <= ' '; }
 
-// How many digits lead the eight bytes offset bytes past a token's first
-// digit (8: all of them), values their lanes; -1, with nothing loaded, when
-// the fill does not hold those bytes.
-[[gnu::always_inline]] inline int32_t DigitsInWord(const TextChannel& channel, const uint8_t* digits, int32_t offset,
-                                                   uint64_t& values) {
-    if (channel.bufferAddress + channel.end - digits < offset + 8) return -1;
-    values = DigitValues(LoadLanes(digits + offset));
-    const uint64_t marks = NonDigitLanes(values);
-    return marks == 0 ? 8 : LeadingDigits(marks);
+// A plain decimal token found in place: where its digits end (null: none
+// taken) and their magnitude.
+struct Taken {
+    const uint8_t* after;
+    uint64_t magnitude;
+};
+
+// The usual 64-bit token's digits start at digits (after at most a minus
+// sign). Takes them when they lie in place with a blank behind.
+[[gnu::always_inline]] inline Taken TakeDecimal(const uint8_t* digits, const uint8_t* bufferStart,
+                                                const uint8_t* fillEnd) {
+    uint64_t values;
+    const int32_t count = DigitsInWord(digits, fillEnd, values);
+    Taken taken = {nullptr, 0};
+    if (count == 8) {
+        taken.after = TakeLongDecimal(digits, bufferStart, fillEnd, values, taken.magnitude);
+    } else if (count > 0 && digits[count] <= ' ') {  // a word, a digit, and a blank behind them
+        taken = {digits + count, LanesValue(values, count)};
+    }
+    return taken;
 }
 
-enum class Lanes { Read, LongRun, Other };
-
 [[gnu::always_inline]] inline int32_t TokenStartInPlace(const TextChannel& channel);
-[[gnu::always_inline]] inline Lanes ReadShortDecimal(TextChannel& channel, int32_t at, uint64_t& digitValues,
-                                                     int64_t& value);
 bool SkipBlanks(TextChannel& channel);
 bool TakeByte(TextChannel& channel);
 void GatherToken(TextChannel& channel, ShortText& token);
@@ -76,12 +86,38 @@ void ReadInt64Token(TextChannel& channel, int64_t& destination) {
     // The reads before the general way do only what it would do itself.
     const int32_t at = TokenStartInPlace(channel);
     if (at < 0) return ReadToken(channel, 64, destination);
-    uint64_t firstValues;
-    switch (ReadShortDecimal(channel, at, firstValues, destination)) {
-        case Lanes::Read: return;
-        case Lanes::LongRun: return ReadLongDecimal(channel, at, firstValues, destination);
-        case Lanes::Other: return ReadToken(channel, 64, destination);
+    const uint8_t* buffer = channel.bufferAddress;
+    const bool negative = buffer[at] == '-';
+    const Taken taken = TakeDecimal(buffer + at + negative, buffer, buffer + channel.end);
+    if (taken.after == nullptr) return ReadToken(channel, 64, destination);
+    StoreDecimal(channel, taken.after, negative, taken.magnitude, destination);
+}
+
+// The loop keeps the read position to itself and gives it back at the end.
+// A token it does not read is left with the position before its blanks, as
+// ReadInt64Token's quick ways leave it, for ReadInt64Token.
+int32_t ReadInt64Run(TextChannel& channel, int64_t* last, int32_t most) {
+    // FinishRead after each value would do nothing, and no check between
+    // them could find a code: no read here sets one.
+    if (channel.flushRoutine != nullptr || PendingIoCode != 0 || channel.mode != ChannelMode::Reading) return 0;
+    const uint8_t* const buffer = channel.bufferAddress;
+    const uint8_t* const fillEnd = buffer + channel.end;
+    const uint8_t* position = buffer + channel.position;
+    int32_t done = 0;
+    for (; done < most; ++done) {
+        const uint8_t* at = position;
+        while (at < fillEnd && IsBlank(*at) && *at != CTRL_Z) ++at;
+        if (at >= fillEnd || *at == CTRL_Z) break;
+        const bool negative = *at == '-';
+        const Taken taken = TakeDecimal(at + negative, buffer, fillEnd);
+        // Past the range the general way stores the code: left to it.
+        if (taken.after == nullptr || taken.magnitude > INT64_LIMIT - !negative) break;
+        // Negated as unsigned, as everywhere.
+        last[-done] = static_cast<int64_t>(negative ? uint64_t{0} - taken.magnitude : taken.magnitude);
+        position = taken.after;
     }
+    channel.position = static_cast<int32_t>(position - buffer);
+    return done;
 }
 
 namespace {
@@ -101,51 +137,28 @@ namespace {
     return at;
 }
 
-// The usual 64-bit token starts at at: decimal digits after at most a minus
-// sign. Reads it when it has fewer than eight digits (Read). LongRun: the
-// first eight bytes are digits, digitValues their lanes. Other: something
-// else, or fewer than eight bytes left in the fill. Nothing is done unless
-// the token is read.
-[[gnu::always_inline]] inline Lanes ReadShortDecimal(TextChannel& channel, int32_t at, uint64_t& digitValues,
-                                                     int64_t& value) {
-    const bool negative = channel.bufferAddress[at] == '-';
-    const uint8_t* digits = channel.bufferAddress + at + negative;
-    const int32_t count = DigitsInWord(channel, digits, 0, digitValues);
-    if (count == 8) return Lanes::LongRun;
-    if (count <= 0 || digits[count] > ' ') return Lanes::Other;  // no word, no digit, or not a blank behind them
-    StoreDecimal(channel, digits + count, negative, LanesValue(digitValues, count), value);
-    return Lanes::Read;
-}
-
 }  // namespace
 
-// Reads only when the fill holds sixteen bytes from the first digit on.
-void ReadSecondWord(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value) {
-    const bool negative = channel.bufferAddress[at] == '-';
-    const uint8_t* digits = channel.bufferAddress + at + negative;
+const uint8_t* TakeSecondWord(const uint8_t* digits, const uint8_t* fillEnd, uint64_t firstValues,
+                              uint64_t& magnitude) {
     uint64_t values;
-    const int32_t last = DigitsInWord(channel, digits, 8, values);
-    if (last < 0 || (last < 8 && digits[8 + last] > ' ')) return ReadToken(channel, 64, value);
-    uint64_t magnitude = LanesValue(firstValues, 8);
-    if (last == 8) return ReadThirdWord(channel, at, magnitude * POWERS_OF_TEN[8] + LanesValue(values, 8), value);
-    // Read: nothing falls back to the general way from here on.
-    channel.position = static_cast<int32_t>(digits + 8 + last - channel.bufferAddress);
-    if (last > 0) magnitude = magnitude * POWERS_OF_TEN[last] + LanesValue(values, last);
-    // Below 10^16: within range either way. Negated as unsigned, as everywhere.
-    value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
+    const int32_t last = DigitsInWord(digits + 8, fillEnd, values);
+    if (last < 0 || (last < 8 && digits[8 + last] > ' ')) return nullptr;
+    const uint64_t leading = LanesValue(firstValues, 8);
+    if (last == 8) return TakeThirdWord(digits, fillEnd, leading * POWERS_OF_TEN[8] + LanesValue(values, 8), magnitude);
+    // Below 10^16.
+    magnitude = last > 0 ? leading * POWERS_OF_TEN[last] + LanesValue(values, last) : leading;
+    return digits + 8 + last;
 }
 
-// Reads only when the fill holds 24 bytes from the first digit on; twenty
-// digits or more take the general rules.
-[[gnu::noinline]] void ReadThirdWord(TextChannel& channel, int32_t at, uint64_t leading, int64_t& value) {
-    const bool negative = channel.bufferAddress[at] == '-';
-    const uint8_t* digits = channel.bufferAddress + at + negative;
+// Twenty digits or more take the general rules.
+const uint8_t* TakeThirdWord(const uint8_t* digits, const uint8_t* fillEnd, uint64_t leading, uint64_t& magnitude) {
     uint64_t values;
-    const int32_t last = DigitsInWord(channel, digits, 16, values);
-    if (last < 0 || last > 3 || digits[16 + last] > ' ') return ReadToken(channel, 64, value);
+    const int32_t last = DigitsInWord(digits + 16, fillEnd, values);
+    if (last < 0 || last > 3 || digits[16 + last] > ' ') return nullptr;
     // Below 10^19 and so below 2^64: no wrap before the range check.
-    const uint64_t magnitude = last > 0 ? leading * POWERS_OF_TEN[last] + LanesValue(values, last) : leading;
-    StoreDecimal(channel, digits + 16 + last, negative, magnitude, value);
+    magnitude = last > 0 ? leading * POWERS_OF_TEN[last] + LanesValue(values, last) : leading;
+    return digits + 16 + last;
 }
 
 // Leaves 0 in value and no code when no token is left.

@@ -1,24 +1,40 @@
 // The ways of reading a 64-bit token that token_read.cpp shares with the
 // long-token header the build picks for the processor (x86_64/ or portable/).
-// Each way either reads the token in place or hands it on with nothing done.
+// A way that takes a token gives where its digits end and their magnitude;
+// one that does not gives null, with nothing done.
 #pragma once
 
 #include <cstdint>
 
 #include "textio/channel_internal.h"
+#include "textio/decimal_lanes.h"
 
 namespace korvane {
 
 inline constexpr uint64_t INT64_LIMIT = uint64_t{1} << 63;  // the magnitude of the most negative value
 
-// 8 to 15 digits from a second eight-byte word; 16 or more go on to ReadThirdWord.
-void ReadSecondWord(TextChannel& channel, int32_t at, uint64_t firstValues, int64_t& value);
+// How many digits lead the eight bytes at word (8: all of them), values
+// their lanes; -1, with nothing loaded, when the fill ends before them.
+[[gnu::always_inline]] inline int32_t DigitsInWord(const uint8_t* word, const uint8_t* fillEnd, uint64_t& values) {
+    if (fillEnd - word < 8) return -1;
+    values = DigitValues(LoadLanes(word));
+    const uint64_t marks = NonDigitLanes(values);
+    return marks == 0 ? 8 : LeadingDigits(marks);
+}
 
-// The first sixteen digits spell leading; up to three more from a third word.
-void ReadThirdWord(TextChannel& channel, int32_t at, uint64_t leading, int64_t& value);
+// The first eight bytes at digits are digits, firstValues their lanes:
+// 8 to 15 digits from a second eight-byte word, 16 or more on to
+// TakeThirdWord. Each takes the digits only when a blank lies behind them
+// within the fill.
+const uint8_t* TakeSecondWord(const uint8_t* digits, const uint8_t* fillEnd, uint64_t firstValues,
+                              uint64_t& magnitude);
+
+// The first sixteen digits spell leading; up to three more from a third
+// word. The magnitude is below 10^19 but may exceed the range of a value.
+const uint8_t* TakeThirdWord(const uint8_t* digits, const uint8_t* fillEnd, uint64_t leading, uint64_t& magnitude);
 
 // The general rules, from wherever the token lies: every token the ways
-// above hand on ends here.
+// above do not take ends here.
 void ReadToken(TextChannel& channel, int bitWidth, int64_t& value);
 
 // The end of an in-place decimal read: the position moved onto the blank

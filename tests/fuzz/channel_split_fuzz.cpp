@@ -4,7 +4,8 @@
 // The input's last bytes choose a split seed, an operation seed and whether
 // empty fills (a read that brings nothing, as a broken pipe gives) are mixed
 // in; the rest is the text. A run of token reads, line skips and read
-// finishes goes over the text three ways: served in fills of 1 to 256
+// finishes (and the solver's way of reading values: runs with ReadInt64Run,
+// each followed by one ReadInt64Token and its check) goes over the text three ways: served in fills of 1 to 256
 // bytes, served whole (each fill as large as the channel asks for), and
 // through the model. Without empty fills all three must agree step by step;
 // with them, the split run must agree with the model. Some reads are
@@ -24,7 +25,10 @@
 namespace korvane::fuzz {
 namespace {
 
-enum class Step : uint8_t { Read32, Read64, SkipLine, FinishRead };
+enum class Step : uint8_t { Read32, Read64, SkipLine, FinishRead, Read64Values };
+
+// Read64Values reads this many values, as the solver reads its slots.
+constexpr int32_t VALUES_PER_STEP = 5;
 
 struct StepOutcome {
     int64_t value;
@@ -34,7 +38,23 @@ struct StepOutcome {
 
 TextChannel channel;
 
-StepOutcome RunStep(Step step) {
+// The values the solver's way, stored from the back as it stores them; a
+// code from the read with its check is taken there, as the check would.
+void ReadValues(std::vector<StepOutcome>& outcomes) {
+    int64_t values[VALUES_PER_STEP + 1];
+    uint16_t codes[VALUES_PER_STEP + 1] = {};
+    for (int64_t& value : values) value = 0x5A5A5A5A;
+    for (int32_t slot = VALUES_PER_STEP; slot >= 1; --slot) {
+        slot -= ReadInt64Run(channel, &values[slot], slot - 1);
+        ReadInt64Token(channel, values[slot]);
+        codes[slot] = PendingIoCode;
+        PendingIoCode = 0;
+        FinishRead(channel);
+    }
+    for (int32_t slot = VALUES_PER_STEP; slot >= 1; --slot) outcomes.push_back({values[slot], codes[slot]});
+}
+
+void RunStep(Step step, std::vector<StepOutcome>& outcomes) {
     int64_t value = 0;
     switch (step) {
         case Step::Read32: {
@@ -53,26 +73,34 @@ StepOutcome RunStep(Step step) {
         case Step::FinishRead:
             FinishRead(channel);
             break;
+        case Step::Read64Values:
+            return ReadValues(outcomes);
     }
-    const StepOutcome outcome{value, PendingIoCode};
+    outcomes.push_back({value, PendingIoCode});
     PendingIoCode = 0;  // as the caller's check does
-    return outcome;
 }
 
-StepOutcome ModelStep(UncoveredReader& reader, Step step) {
+void ModelStep(UncoveredReader& reader, Step step, std::vector<StepOutcome>& outcomes) {
     switch (step) {
         case Step::Read32:
         case Step::Read64: {
             const model::TokenOutcome token = reader.ReadToken(step == Step::Read32 ? 32 : 64);
-            return {token.value, token.code};
+            outcomes.push_back({token.value, token.code});
+            return;
         }
         case Step::SkipLine:
             reader.SkipRestOfLine();
-            return {0, 0};
+            break;
         case Step::FinishRead:
-            return {0, 0};
+            break;
+        case Step::Read64Values:
+            for (int32_t i = 0; i < VALUES_PER_STEP; ++i) {
+                const model::TokenOutcome token = reader.ReadToken(64);
+                outcomes.push_back({token.value, token.code});
+            }
+            return;
     }
-    return {0, 0};
+    outcomes.push_back({0, 0});
 }
 
 std::vector<Step> ChooseSteps(uint32_t seed, size_t textSize) {
@@ -85,8 +113,12 @@ std::vector<Step> ChooseSteps(uint32_t seed, size_t textSize) {
     }
     const size_t count = textSize + 4;
     while (steps.size() < count) {
-        const uint32_t pick = random.Between(0, 9);
-        steps.push_back(pick < 4 ? Step::Read64 : pick < 6 ? Step::Read32 : pick < 8 ? Step::SkipLine : Step::FinishRead);
+        const uint32_t pick = random.Between(0, 11);
+        steps.push_back(pick < 4    ? Step::Read64
+                        : pick < 6  ? Step::Read32
+                        : pick < 8  ? Step::SkipLine
+                        : pick < 10 ? Step::FinishRead
+                                    : Step::Read64Values);
     }
     return steps;
 }
@@ -97,7 +129,7 @@ std::vector<StepOutcome> RunImplementation(const std::vector<std::string>& fills
     OpenFakeInput(channel);
     std::vector<StepOutcome> outcomes;
     for (const Step step : steps) {
-        outcomes.push_back(RunStep(step));
+        RunStep(step, outcomes);
         const bool ordered = 0 <= channel.position && channel.position <= channel.end &&
                              channel.end <= channel.capacity && channel.capacity == CHANNEL_BUFFER_SIZE;
         if (!ordered || channel.mode != ChannelMode::Reading) {
@@ -112,7 +144,12 @@ std::vector<StepOutcome> RunImplementation(const std::vector<std::string>& fills
 
 void Compare(const std::vector<StepOutcome>& actual, const std::vector<StepOutcome>& expected, const char* what,
              const uint8_t* data, size_t size) {
-    for (size_t i = 0; i < actual.size(); ++i) {
+    if (actual.size() != expected.size()) {
+        Finding(std::string(what) + ": " + std::to_string(actual.size()) + " outcomes, expected " +
+                    std::to_string(expected.size()),
+                data, size);
+    }
+    for (size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
         if (actual[i] != expected[i]) {
             Finding(std::string(what) + ": step " + std::to_string(i) + " gave {value " +
                         std::to_string(actual[i].value) + ", code " + std::to_string(actual[i].code) +
@@ -131,7 +168,7 @@ void Describe(const std::vector<std::string>& fills, const std::vector<Step>& st
         for (const char byte : fill) std::fprintf(stderr, "%02X", static_cast<uint8_t>(byte));
         std::fprintf(stderr, "]");
     }
-    static constexpr const char* NAMES[] = {"Read32", "Read64", "SkipLine", "FinishRead"};
+    static constexpr const char* NAMES[] = {"Read32", "Read64", "SkipLine", "FinishRead", "Read64Values"};
     std::fprintf(stderr, "\nsteps:");
     for (const Step step : steps) std::fprintf(stderr, " %s", NAMES[static_cast<int>(step)]);
     std::fprintf(stderr, "\n");
@@ -165,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     UncoveredReader reader(splitFills);
     std::vector<StepOutcome> expected;
-    for (const Step step : steps) expected.push_back(ModelStep(reader, step));
+    for (const Step step : steps) ModelStep(reader, step, expected);
     Compare(split, expected, "split fills against the model", data, size);
 
     if (!withEmptyFills) {

@@ -1,4 +1,5 @@
 // Integer tokens as both readers see them, fed through a channel.
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -195,7 +196,9 @@ TEST_F(ChannelTest, WholeInputsThroughBothReaders) {
 // blank behind, and with as much or as little of the fill after them as
 // makes the reader fall back to the bytes: the value or the code must be
 // the table's, and the read must stop on the blank.
-TEST_F(ChannelTest, TokensReadInPlaceStopOnTheBlankBehindThem) {
+// Every token of the table, runs of digits of every length around the
+// eight-byte steps, and the edges of the range.
+std::vector<std::pair<std::string, Outcome>> InPlaceTokens() {
     std::vector<std::pair<std::string, Outcome>> tokens;
     for (const TokenCase& testCase : AllTokenCases()) tokens.emplace_back(testCase.token, testCase.as64);
     std::string digits;
@@ -217,7 +220,11 @@ TEST_F(ChannelTest, TokensReadInPlaceStopOnTheBlankBehindThem) {
     tokens.emplace_back("123456789012x", INVALID_NUMBER);
     tokens.emplace_back("-123456789012345", Value(-123456789012345));
     tokens.emplace_back("999999999999999", Value(999999999999999));
-    for (const auto& [token, expected] : tokens) {
+    return tokens;
+}
+
+TEST_F(ChannelTest, TokensReadInPlaceStopOnTheBlankBehindThem) {
+    for (const auto& [token, expected] : InPlaceTokens()) {
         for (const char blank : {' ', '\r', '\n', '\t', '\0', '\x1a'}) {
             // Far enough in for sixteen bytes ahead of the token's end to lie in the buffer, or not.
             for (const size_t before : {0, 1, 7, 20, 100}) {
@@ -236,6 +243,101 @@ TEST_F(ChannelTest, TokensReadInPlaceStopOnTheBlankBehindThem) {
             }
         }
     }
+}
+
+// The solver's way of reading count values: runs of ReadInt64Run, each
+// followed by one ReadInt64Token, its check and FinishRead. The outcomes
+// in reading order.
+std::vector<Outcome> ReadAsTheSolver(TextChannel& channel, int32_t count) {
+    std::vector<Outcome> slots(static_cast<size_t>(count) + 1, Outcome{0x5A5A5A5A, 0});
+    std::vector<int64_t> values(slots.size(), 0x5A5A5A5A);
+    for (int32_t slot = count; slot >= 1; --slot) {
+        const int32_t taken = ReadInt64Run(channel, &values[static_cast<size_t>(slot)], slot - 1);
+        for (int32_t k = 0; k < taken; ++k) slots[static_cast<size_t>(slot - k)] = Value(values[static_cast<size_t>(slot - k)]);
+        slot -= taken;
+        slots[static_cast<size_t>(slot)] = ReadOne(channel, 64);
+        FinishRead(channel);
+    }
+    return {slots.rbegin(), slots.rend() - 1};
+}
+
+// Values read in runs give exactly what reading them one by one gives,
+// whatever token stops a run, wherever it lies in the fill: the same values
+// and codes, and the channel left at the same place.
+TEST_F(ChannelTest, ValuesReadInRunsGiveWhatOneByOneGives) {
+    for (const auto& [token, ignored] : InPlaceTokens()) {
+        for (const char blank : {' ', '\n', '\x1a'}) {
+            for (const size_t before : {0, 5, 100, 230}) {
+                SCOPED_TRACE("token \"" + token + "\", blank " + std::to_string(blank) + ", " +
+                             std::to_string(before) + " bytes before");
+                std::string input;
+                while (input.size() < before) input += std::to_string(input.size() % 1000) + " ";
+                input += token + blank + "7 -3 12345678901 " + token + " 5 -0 " + std::string(30, ' ');
+                // More reads than tokens: the last ones meet the end of the input.
+                const int32_t count = 8 + static_cast<int32_t>(std::count(input.begin(), input.end(), ' '));
+                OpenOnChunks({{input}});
+                std::vector<Outcome> oneByOne;
+                for (int32_t i = 0; i < count; ++i) {
+                    oneByOne.push_back(ReadOne(channel, 64));
+                    FinishRead(channel);
+                }
+                const int32_t position = channel.position;
+                const int32_t end = channel.end;
+                OpenOnChunks({{input}});
+                EXPECT_EQ(ReadAsTheSolver(channel, count), oneByOne);
+                EXPECT_EQ(channel.position, position);
+                EXPECT_EQ(channel.end, end);
+            }
+        }
+    }
+}
+
+// A run reads only tokens that can neither fail nor need a fill, and
+// leaves the next one, blanks before it and all, to ReadInt64Token.
+TEST_F(ChannelTest, ARunStopsBeforeWhatItCannotTake) {
+    const std::string padding(40, ' ');
+    struct RunCase {
+        const char* name;
+        std::string input;
+        int32_t most;
+        int32_t taken;
+        int32_t position;
+    };
+    const RunCase cases[] = {
+        {"up to most", "1 2 3 4 5" + padding, 3, 3, 5},
+        {"not a decimal token", "1 2 $10 4" + padding, 9, 2, 3},
+        {"a sign other than a leading minus", "1 2  +3 4" + padding, 9, 2, 3},
+        {"a byte 26", "1 2 \x1a 4" + padding, 9, 2, 3},
+        {"twenty digits", "1 2 12345678901234567890 4" + padding, 9, 2, 3},
+        {"past the range", "1 -9223372036854775809 4" + padding, 9, 1, 1},
+        {"too near the fill's end", "1 2 3", 9, 0, 0},
+        {"the least value", "-9223372036854775808 1" + padding, 1, 1, 20},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenOnChunks({{c.input}});
+        ReadOne(channel, 64);  // the first fill
+        channel.position = 0;
+        std::vector<int64_t> values(static_cast<size_t>(c.most) + 1, 0);
+        EXPECT_EQ(ReadInt64Run(channel, &values[static_cast<size_t>(c.most)], c.most), c.taken);
+        EXPECT_EQ(channel.position, c.position);
+        EXPECT_EQ(PendingIoCode, 0);
+    }
+}
+
+TEST_F(ChannelTest, ARunReadsNothingWithACodePendingOrOnAConsole) {
+    OpenOnBytes("1 2 3 4 5 6 7 8 9" + std::string(40, ' '));
+    ReadOne(channel, 64);
+    int64_t values[4] = {};
+    PendingIoCode = IO_INVALID_NUMBER;
+    EXPECT_EQ(ReadInt64Run(channel, &values[3], 3), 0);
+    PendingIoCode = 0;
+    channel.flushRoutine = FlushBuffer;  // as a console's channel has
+    EXPECT_EQ(ReadInt64Run(channel, &values[3], 3), 0);
+    channel.flushRoutine = nullptr;
+    EXPECT_EQ(ReadInt64Run(channel, &values[3], 3), 3);
+    EXPECT_EQ(values[3], 2);
+    EXPECT_EQ(values[1], 4);
 }
 
 TEST_F(ChannelTest, ByteTwentySixIsNeverTakenNorAnythingBehindIt) {

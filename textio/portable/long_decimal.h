@@ -7,10 +7,11 @@
 
 namespace korvane {
 
-// The token at at starts with eight digits, firstValues their lanes.
-[[gnu::always_inline]] inline void ReadLongDecimal(TextChannel& channel, int32_t at, uint64_t firstValues,
-                                                  int64_t& value) {
-    ReadSecondWord(channel, at, firstValues, value);
+// The token's digits start at digits, the first eight of them firstValues.
+[[gnu::always_inline]] inline const uint8_t* TakeLongDecimal(const uint8_t* digits, const uint8_t* /*bufferStart*/,
+                                                             const uint8_t* fillEnd, uint64_t firstValues,
+                                                             uint64_t& magnitude) {
+    return TakeSecondWord(digits, fillEnd, firstValues, magnitude);
 }
 
 }  // namespace korvane

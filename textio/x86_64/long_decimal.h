@@ -41,25 +41,24 @@ inline uint64_t DigitsValue16(const uint8_t* text, int32_t count) {
     return (both & 0xFFFFFFFF) * 100000000 + (both >> 32);
 }
 
-// The token at at starts with eight digits, firstValues their lanes. 8 to
-// 15 digits with a blank behind are converted by one vector over the
+// The token's digits start at digits, the first eight of them firstValues.
+// 8 to 15 digits with a blank behind are converted by one vector over the
 // sixteen bytes that end at the last digit, when those lie within the
 // buffer; sixteen digits or more have their first sixteen converted here.
-[[gnu::always_inline]] inline void ReadLongDecimal(TextChannel& channel, int32_t at, uint64_t firstValues,
-                                                  int64_t& value) {
-    const uint8_t* buffer = channel.bufferAddress;
-    const bool negative = buffer[at] == '-';
-    const uint8_t* digits = buffer + at + negative;
-    if (buffer + channel.end - digits < 16) return ReadToken(channel, 64, value);
+[[gnu::always_inline]] inline const uint8_t* TakeLongDecimal(const uint8_t* digits, const uint8_t* bufferStart,
+                                                             const uint8_t* fillEnd, uint64_t firstValues,
+                                                             uint64_t& magnitude) {
+    if (fillEnd - digits < 16) return nullptr;
     const uint32_t marks = NonDigitBytes16(digits);
-    if (marks == 0) return ReadThirdWord(channel, at, DigitsValue16(digits, 16), value);
+    if (marks == 0) return TakeThirdWord(digits, fillEnd, DigitsValue16(digits, 16), magnitude);
     const int32_t count = std::countr_zero(marks);  // 8 to 15: the first eight are digits
-    if (digits[count] > ' ') return ReadToken(channel, 64, value);
+    if (digits[count] > ' ') return nullptr;
     // Compared as addresses: the window's start may lie before the buffer.
-    if (reinterpret_cast<uintptr_t>(digits) + count < reinterpret_cast<uintptr_t>(buffer) + 16) {
-        return ReadSecondWord(channel, at, firstValues, value);
+    if (reinterpret_cast<uintptr_t>(digits) + count < reinterpret_cast<uintptr_t>(bufferStart) + 16) {
+        return TakeSecondWord(digits, fillEnd, firstValues, magnitude);
     }
-    StoreDecimal(channel, digits + count, negative, DigitsValue16(digits + count - 16, count), value);
+    magnitude = DigitsValue16(digits + count - 16, count);
+    return digits + count;
 }
 
 }  // namespace korvane
