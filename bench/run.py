@@ -27,6 +27,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import textwrap
 
 KINDS = ["small", "large", "mixed", "padded", "sorted", "reversed"]
 SIZES = [1000, 10000, 100000]
@@ -442,6 +443,17 @@ def TrivialLine(trivial):
             "`strace -f -c`: " + "; ".join(parts) + ".")
 
 
+def WrapProse(lines, width=104):
+    """Prose lines wrapped (Markdown joins them again); table rows and images kept whole."""
+    wrapped = []
+    for line in lines:
+        if line.startswith("|") or line.startswith("!") or len(line) <= width:
+            wrapped.append(line)
+        else:
+            wrapped.extend(textwrap.wrap(line, width, break_long_words=False, break_on_hyphens=False))
+    return wrapped
+
+
 def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath, trivial):
     """Replaces the figures between docs/performance.md's markers (the file and the markers are made
     when missing); copies the plot."""
@@ -530,7 +542,7 @@ def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath, trivial):
     if begin < 0 or end < begin:
         print(f"run.py: no figure markers in {docsPath}; left alone", file=sys.stderr)
         return
-    text = text[:begin + len(DOCS_BEGIN)] + "\n" + "\n".join(lines) + "\n" + text[end:]
+    text = text[:begin + len(DOCS_BEGIN)] + "\n" + "\n".join(WrapProse(lines)) + "\n" + text[end:]
     with open(docsPath, "w") as file:
         file.write(text)
     shutil.copyfile(os.path.join(outDir, "plot.svg"), plotPath)
