@@ -6,17 +6,6 @@ namespace {
 
 constexpr ShortText NO_NAME = {};
 
-// A second channel on a handle that is bound already: the same routines,
-// without asking the host again what kind of handle it is.
-void BindAlongside(TextChannel& channel, const TextChannel& bound) {
-    BindChannel(channel, NO_NAME);
-    channel.handle = bound.handle;
-    channel.mode = bound.mode;
-    channel.closeRoutine = bound.closeRoutine;
-    channel.transferRoutine = bound.transferRoutine;
-    channel.flushRoutine = bound.flushRoutine;
-}
-
 }  // namespace
 
 // The handle is open already: nothing is opened and no code is set.
@@ -38,8 +27,8 @@ void InitRuntime() {
     BindStandardChannel(standardInput, ChannelMode::Reading, StandardInputHandle);
     BindStandardChannel(standardOutput, ChannelMode::Writing, StandardOutputHandle);
     BindStandardChannel(standardError, ChannelMode::Writing, StandardErrorHandle);
-    BindAlongside(frameOutput, standardOutput);
-    BindAlongside(frameError, standardError);
+    BindStandardChannel(frameOutput, ChannelMode::Writing, StandardOutputHandle);
+    BindStandardChannel(frameError, ChannelMode::Writing, StandardErrorHandle);
 }
 
 }  // namespace korvane
