@@ -47,6 +47,12 @@ uint32_t HostOpenFile(const char* name, OsAccess access, OsHandle& handle);
 // One read of up to count bytes; done is what arrived (0 at the end of input).
 uint32_t HostRead(OsHandle handle, uint8_t* buffer, int32_t count, int32_t& done);
 
+// The bytes that the next reads of handle deliver without asking the
+// system, and how many (0: the next read asks it). Reads of at most count
+// bytes in all give exactly these, and cannot fail. Valid until the next
+// read of the handle.
+const uint8_t* HostBytesAhead(OsHandle handle, int32_t& count);
+
 // Writes all count bytes unless the host refuses; done is what was taken.
 uint32_t HostWrite(OsHandle handle, const uint8_t* bytes, int32_t count, int32_t& done);
 

@@ -39,6 +39,13 @@ void ReadAheadDetach(OsHandle handle) {
 
 bool ReadAheadServes(OsHandle handle) { return handle != NO_HANDLE && handle == readAhead.handle; }
 
+// Held bytes wait behind an outcome only once they are all delivered, so a
+// pending outcome means none are held.
+const uint8_t* HostBytesAhead(OsHandle handle, int32_t& count) {
+    count = ReadAheadServes(handle) && !readAhead.outcomePending ? readAhead.end - readAhead.begin : 0;
+    return readAhead.data + readAhead.begin;
+}
+
 uint32_t ReadAheadRead(uint8_t* buffer, int32_t count, int32_t& done) {
     if (readAhead.outcomePending) {
         readAhead.outcomePending = false;

@@ -29,16 +29,25 @@ inline uint64_t NonDigitLanes(uint64_t values) { return ((values + EVERY_LANE * 
 // How many digit lanes come before the first marked one (marks != 0).
 inline int32_t LeadingDigits(uint64_t marks) { return std::countr_zero(marks) >> 3; }
 
-// The number that the first count (1..8) digit values spell, the first
-// lane most significant: the lanes are moved to the top, so the empty low
-// lanes read as leading zeros, then combined in pairs, fours and eights.
-inline uint64_t LanesValue(uint64_t values, int32_t count) {
-    values <<= 8 * (8 - count);
+// The number that eight digit values spell, the first lane most
+// significant, combined in pairs, fours and eights; cleared lanes read as
+// leading zeros.
+inline uint64_t CombineLanes(uint64_t values) {
     values = values * 10 + (values >> 8);
     constexpr uint64_t PAIR_MASK = 0x000000FF000000FF;
     return ((values & PAIR_MASK) * (100 + (uint64_t{1000000} << 32)) +
             ((values >> 16) & PAIR_MASK) * (1 + (uint64_t{10000} << 32))) >>
            32;
+}
+
+// The number that the first count (1..8) digit values spell: the lanes are
+// moved to the top, so the empty low lanes read as leading zeros.
+inline uint64_t LanesValue(uint64_t values, int32_t count) { return CombineLanes(values << (8 * (8 - count))); }
+
+// The number that the last count (1..8) digit values spell: the lanes
+// before them are cleared.
+inline uint64_t LastLanesValue(uint64_t values, int32_t count) {
+    return CombineLanes(values & (~uint64_t{0} << (8 * (8 - count))));
 }
 
 }  // namespace korvane

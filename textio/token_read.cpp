@@ -27,16 +27,16 @@
 //       16 or more -> TakeThirdWord, a third eight-byte word:
 //         16 to 19 digits in place: taken (stored, or 106 past the range)
 //     not taken --------------------------------------------> ReadToken
-//   ReadInt64Run (values in a row): the same ways, for the tokens they take
-//   that are in range; it stops before any other.
+//   ReadInt64Run (values in a row, token_run.cpp): the tokens these ways
+//   would take and store without a code; it stops before any other.
 //   ReadToken, the general rules: a token whole in the fill with a blank
 //   behind is parsed in place; any other is gathered across fills, then
 //   parsed. ParseIntegerBytes converts decimal digits eight at a time.
 #include "textio/token_read.h"
 
-#include "long_decimal.h"  // x86_64/ or portable/, as the build picks for the processor
-#include "textio/decimal_lanes.h"
 #include "textio/channel_internal.h"
+#include "textio/decimal_lanes.h"
+#include "textio/in_place_decimal.h"
 
 namespace korvane {
 namespace {
@@ -44,28 +44,6 @@ namespace {
 constexpr uint64_t POWERS_OF_TEN[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 inline bool IsBlank(uint8_t byte) { return byte <= ' '; }
-
-// A plain decimal token found in place: where its digits end (null: none
-// taken) and their magnitude.
-struct Taken {
-    const uint8_t* after;
-    uint64_t magnitude;
-};
-
-// The usual 64-bit token's digits start at digits (after at most a minus
-// sign). Takes them when they lie in place with a blank behind.
-[[gnu::always_inline]] inline Taken TakeDecimal(const uint8_t* digits, const uint8_t* bufferStart,
-                                                const uint8_t* fillEnd) {
-    uint64_t values;
-    const int32_t count = DigitsInWord(digits, fillEnd, values);
-    Taken taken = {nullptr, 0};
-    if (count == 8) {
-        taken.after = TakeLongDecimal(digits, bufferStart, fillEnd, values, taken.magnitude);
-    } else if (count > 0 && digits[count] <= ' ') {  // a word, a digit, and a blank behind them
-        taken = {digits + count, LanesValue(values, count)};
-    }
-    return taken;
-}
 
 [[gnu::always_inline]] inline int32_t TokenStartInPlace(const TextChannel& channel);
 bool SkipBlanks(TextChannel& channel);
@@ -91,33 +69,6 @@ void ReadInt64Token(TextChannel& channel, int64_t& destination) {
     const Taken taken = TakeDecimal(buffer + at + negative, buffer, buffer + channel.end);
     if (taken.after == nullptr) return ReadToken(channel, 64, destination);
     StoreDecimal(channel, taken.after, negative, taken.magnitude, destination);
-}
-
-// The loop keeps the read position to itself and gives it back at the end.
-// A token it does not read is left with the position before its blanks, as
-// ReadInt64Token's quick ways leave it, for ReadInt64Token.
-int32_t ReadInt64Run(TextChannel& channel, int64_t* last, int32_t most) {
-    // FinishRead after each value would do nothing, and no check between
-    // them could find a code: no read here sets one.
-    if (channel.flushRoutine != nullptr || PendingIoCode != 0 || channel.mode != ChannelMode::Reading) return 0;
-    const uint8_t* const buffer = channel.bufferAddress;
-    const uint8_t* const fillEnd = buffer + channel.end;
-    const uint8_t* position = buffer + channel.position;
-    int32_t done = 0;
-    for (; done < most; ++done) {
-        const uint8_t* at = position;
-        while (at < fillEnd && IsBlank(*at) && *at != CTRL_Z) ++at;
-        if (at >= fillEnd || *at == CTRL_Z) break;
-        const bool negative = *at == '-';
-        const Taken taken = TakeDecimal(at + negative, buffer, fillEnd);
-        // Past the range the general way stores the code: left to it.
-        if (taken.after == nullptr || taken.magnitude > INT64_LIMIT - !negative) break;
-        // Negated as unsigned, as everywhere.
-        last[-done] = static_cast<int64_t>(negative ? uint64_t{0} - taken.magnitude : taken.magnitude);
-        position = taken.after;
-    }
-    channel.position = static_cast<int32_t>(position - buffer);
-    return done;
 }
 
 namespace {

@@ -340,6 +340,59 @@ TEST_F(ChannelTest, ARunReadsNothingWithACodePendingOrOnAConsole) {
     EXPECT_EQ(values[1], 4);
 }
 
+// Tokens the run takes and tokens it leaves to the single read, in turn,
+// with blanks of every kind between them, up to at least size bytes.
+std::string MixedTokens(size_t size) {
+    static const char* const TOKENS[] = {
+        "7",          "-3",    "12345678",  "-123456789", "1234567890123456",    "9223372036854775807",
+        "0",          "+5",    "0x1f",      "-0",         "-9223372036854775808", "00000000000000000000009",
+        "$10",        "-",     "12a",       "98765",      "9223372036854775808",  "12345678901234567890",
+        "4294967296", "-%101", "000000042", "31",         "-1234567890123456789", "5"};
+    static const char* const BLANKS[] = {" ", "\n", "\r\n", "\t", "   "};
+    std::string text;
+    for (size_t i = 0; text.size() < size; ++i) {
+        text += TOKENS[i % std::size(TOKENS)];
+        text += BLANKS[i % std::size(BLANKS)];
+    }
+    return text;
+}
+
+// On a file, runs step from one fill to the next; wherever the fills' edges
+// fall (inside a token, right behind it, among blanks, at the 64 KiB the
+// host reads ahead), they give what reading one by one gives: the same
+// values and codes, and the channel left at the same place.
+TEST_F(ChannelTest, RunsAcrossFillsGiveWhatOneByOneGives) {
+    struct FileCase {
+        size_t shift;
+        size_t size;
+    };
+    std::vector<FileCase> cases;
+    for (size_t shift = 0; shift < 24; ++shift) cases.push_back({shift, 3000});
+    cases.push_back({0, 70000});
+    cases.push_back({13, 140000});
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shift) + " blanks first, " + std::to_string(c.size) + " bytes");
+        const std::string input = std::string(c.shift, ' ') + MixedTokens(c.size) + "\x1a" " 5";
+        const int32_t count = 4 + static_cast<int32_t>(std::count_if(input.begin(), input.end(), [](char byte) {
+                                  return static_cast<uint8_t>(byte) <= ' ';
+                              }));
+        OpenFileWith(input);
+        std::vector<Outcome> oneByOne;
+        for (int32_t i = 0; i < count; ++i) {
+            oneByOne.push_back(ReadOne(channel, 64));
+            FinishRead(channel);
+        }
+        const int32_t position = channel.position;
+        const int32_t end = channel.end;
+        CloseChannel(channel);
+        OpenFileWith(input);
+        EXPECT_EQ(ReadAsTheSolver(channel, count), oneByOne);
+        EXPECT_EQ(channel.position, position);
+        EXPECT_EQ(channel.end, end);
+        CloseChannel(channel);
+    }
+}
+
 TEST_F(ChannelTest, ByteTwentySixIsNeverTakenNorAnythingBehindIt) {
     OpenOnChunks({{"5 "}, {"\x1a" "7 8"}});
     EXPECT_EQ(ReadOne(channel, 64), Value(5));

@@ -1,0 +1,229 @@
+// Values in a row: the plain decimal tokens that ReadInt64Token would take
+// in place and store without a code, read 64 bytes of the fill at a time.
+// Each window is classified once (blanks, digits, signs, bytes 26: the
+// processor's window_scan.h), so that where tokens start and end, and
+// whether they hold anything but digits, are bits found without a loop per
+// byte. The run stops before the first token it cannot take as the single
+// read would, and leaves the position behind the last value it read.
+#include <bit>
+
+#include "textio/channel_internal.h"
+#include "textio/in_place_decimal.h"
+#include "window_scan.h"  // x86_64/ or portable/, as the build picks for the processor
+
+namespace korvane {
+namespace {
+
+constexpr int32_t MOST_DIGITS = 19;  // twenty or more take the general rules
+constexpr uint64_t TEN_POW_16 = 10000000000000000;
+constexpr int32_t FILL_WINDOWS = CHANNEL_BUFFER_SIZE / WINDOW_SIZE;
+static_assert(FILL_WINDOWS * WINDOW_SIZE == CHANNEL_BUFFER_SIZE, "the windows tile the buffer");
+
+// The bits below count (0 to 64).
+inline uint64_t LowBits(int32_t count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
+
+// The value of the count digits that end before after, a blank within
+// the fill; false when the single read is left to take it (past the range,
+// twenty digits or more, or near the buffer's start where the forward loads
+// may not fit). The word loads read back from after, so they stay within
+// the token once it ends 16 bytes into the buffer.
+[[gnu::always_inline]] inline bool DigitsValue(const uint8_t* buffer, const uint8_t* fillEnd, const uint8_t* after,
+                                               int32_t count, bool negative, int64_t& value) {
+    uint64_t magnitude;
+    if (after - buffer >= 16 && count <= 16) {
+        magnitude = count <= 8 ? LastLanesValue(DigitValues(LoadLanes(after - 8)), count)
+                               : DigitsValueBefore(after, count);
+    } else if (after - buffer >= 16 && count <= MOST_DIGITS) {
+        // Below 10^19 and so below 2^64: no wrap before the range check.
+        magnitude = LanesValue(DigitValues(LoadLanes(after - count)), count - 16) * TEN_POW_16 +
+                    DigitsValueBefore(after, 16);
+        if (magnitude > INT64_LIMIT - !negative) return false;
+    } else {
+        if (count > MOST_DIGITS) return false;
+        const Taken taken = TakeDecimal(after - count, buffer, fillEnd);
+        if (taken.after != after || taken.magnitude > INT64_LIMIT - !negative) return false;
+        magnitude = taken.magnitude;
+    }
+    // Negated as unsigned, as everywhere.
+    value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
+    return true;
+}
+
+// Where each token of a fill starts and ends, a word of bits per window;
+// limit is the first place a token may not reach (a stray byte or a byte
+// 26).
+struct FillTokens {
+    uint64_t starts[FILL_WINDOWS];
+    uint64_t ends[FILL_WINDOWS];
+    uint64_t minus[FILL_WINDOWS];
+    int32_t limit;
+};
+
+// The windows from the one that holds scan up to the fill's end. Bytes
+// before scan count as blanks, so that a byte at scan may start a token;
+// bytes past the fill never do, so that a token that runs into them has no
+// end. A token byte that is no digit, save a sign that starts a token and
+// has a digit behind it, is stray: the run stops at its token. So it does
+// at a byte 26 among the blanks before a token: blanks are skipped up to a
+// byte 26, never past it.
+inline void FindTokens(const uint8_t* buffer, int32_t scan, int32_t end, FillTokens& tokens) {
+    uint64_t blank[FILL_WINDOWS];
+    uint64_t digit[FILL_WINDOWS];
+    uint64_t ctrlZ[FILL_WINDOWS];
+    const int32_t first = scan / WINDOW_SIZE;
+    const int32_t windows = (end + WINDOW_SIZE - 1) / WINDOW_SIZE;
+    for (int32_t k = first; k < windows; ++k) {
+        const WindowClasses classes = ClassifyWindow(buffer + k * WINDOW_SIZE);
+        const uint64_t inFill = LowBits(end - k * WINDOW_SIZE);
+        blank[k] = classes.blank & inFill;
+        digit[k] = classes.digit & inFill;
+        tokens.minus[k] = classes.minus & inFill;
+        ctrlZ[k] = classes.ctrlZ & inFill;
+    }
+    blank[first] |= LowBits(scan - first * WINDOW_SIZE);
+    ctrlZ[first] &= ~LowBits(scan - first * WINDOW_SIZE);
+    tokens.limit = CHANNEL_BUFFER_SIZE;
+    uint64_t blankBefore = 1;  // the last byte of the window before, as the lowest bit
+    for (int32_t k = first; k < windows; ++k) {
+        const uint64_t starts = ~blank[k] & ((blank[k] << 1) | blankBefore);
+        tokens.starts[k] = starts;
+        tokens.ends[k] = blank[k] & ((~blank[k] << 1) | (~blankBefore & 1));
+        blankBefore = blank[k] >> 63;
+        const uint64_t digitAfter = (digit[k] >> 1) | (k + 1 < windows ? digit[k + 1] << 63 : 0);
+        const uint64_t stray =
+            ~blank[k] & ~digit[k] & ~(tokens.minus[k] & starts & digitAfter) & LowBits(end - k * WINDOW_SIZE);
+        const uint64_t stops = stray | ctrlZ[k];
+        if (stops != 0 && tokens.limit == CHANNEL_BUFFER_SIZE) tokens.limit = k * WINDOW_SIZE + std::countr_zero(stops);
+    }
+}
+
+// Where the tokens of a fill left off: the position behind the last value
+// taken (scan when none was), and where a token runs into the next fill
+// (end: the fill ends in blanks; -1: the run stopped before a token or
+// with its values all read).
+struct FillOutcome {
+    int32_t taken;
+    int32_t running;
+};
+
+// The value of the token from start to stop (stop within the fill) into
+// *out, out moved down; false, with nothing stored, when the run stops at
+// the token: past limit, or a token DigitsValue leaves alone.
+template <bool SIGNS>
+[[gnu::always_inline]] inline bool TakeToken(const uint8_t* buffer, const uint8_t* fillEnd, int32_t start,
+                                             int32_t stop, uint64_t minusBit, int32_t limit, int64_t*& out) {
+    if (stop > limit) return false;
+    const bool negative = SIGNS && minusBit != 0;
+    if (!DigitsValue(buffer, fillEnd, buffer + stop, stop - start - negative, negative, *out)) return false;
+    --out;
+    return true;
+}
+
+// The tokens of the fill from scan on, first to last, each value stored at
+// out, which moves down, until outEnd. A window's tokens are read with its
+// bits in locals; a token that starts in one window and ends in a later
+// one is read on the way between them.
+inline FillOutcome TakeTokens(const uint8_t* buffer, int32_t scan, int32_t end, const FillTokens& tokens,
+                              int64_t*& outRef, const int64_t* outEnd) {
+    const uint8_t* const fillEnd = buffer + end;
+    const int32_t windows = (end + WINDOW_SIZE - 1) / WINDOW_SIZE;
+    const int32_t limit = tokens.limit;
+    int64_t* out = outRef;
+    FillOutcome outcome = {scan, -1};
+    int32_t pending = -1;  // the start of a token that runs past its window
+    for (int32_t k = scan / WINDOW_SIZE; k < windows; ++k) {
+        const int32_t base = k * WINDOW_SIZE;
+        uint64_t starts = tokens.starts[k];
+        uint64_t ends = tokens.ends[k];
+        const uint64_t minus = tokens.minus[k];
+        if (pending >= 0 && ends != 0) {
+            const int32_t stop = base + std::countr_zero(ends);
+            const uint64_t minusBit = tokens.minus[pending / WINDOW_SIZE] >> (pending % WINDOW_SIZE) & 1;
+            if (!TakeToken<true>(buffer, fillEnd, pending, stop, minusBit, limit, out)) goto done;
+            outcome.taken = stop;
+            if (out == outEnd) goto done;
+            ends &= ends - 1;
+            pending = -1;
+        }
+        // The window's own tokens: each end left pairs with the first start left.
+        while (ends != 0) {
+            const int32_t start = std::countr_zero(starts);
+            const int32_t stop = std::countr_zero(ends);
+            bool took;
+            if (minus != 0) {
+                took = TakeToken<true>(buffer, fillEnd, base + start, base + stop, minus >> start & 1, limit, out);
+            } else {
+                took = TakeToken<false>(buffer, fillEnd, base + start, base + stop, 0, limit, out);
+            }
+            if (!took) goto done;
+            outcome.taken = base + stop;
+            if (out == outEnd) goto done;
+            starts &= starts - 1;
+            ends &= ends - 1;
+        }
+        if (starts != 0 && pending < 0) pending = base + std::countr_zero(starts);
+    }
+    outcome.running = pending >= 0 ? pending : end;
+done:
+    outRef = out;
+    return outcome;
+}
+
+// The step from one fill to the next, taken as the single read would take
+// it, when the next fill is sure to be whole without asking the system and
+// the token that runs into it (from running; none at the end) is plain
+// enough: at most MOST_DIGITS digits and a sign, ending at a blank there.
+// Its bytes are looked at where they wait before the fill is made, so that
+// a token the run leaves alone is left with no fill made. The value is
+// parsed by the general rules' own parse of the gathered bytes.
+bool CrossFill(TextChannel& channel, int32_t running, int64_t*& out) {
+    constexpr int32_t MOST_BYTES = MOST_DIGITS + 1;
+    int32_t ready;
+    const uint8_t* const next = HostBytesAhead(channel.handle, ready);
+    const int32_t head = channel.end - running;
+    if (ready < channel.capacity || channel.end != channel.capacity || head > MOST_BYTES) return false;
+    uint8_t text[MOST_BYTES];
+    int32_t length = 0;
+    int64_t value = 0;
+    if (head > 0) {
+        for (; length < head; ++length) text[length] = channel.bufferAddress[running + length];
+        while (next[length - head] > ' ') {
+            if (length == MOST_BYTES) return false;
+            text[length] = next[length - head];
+            ++length;
+        }
+        if (!ParseIntegerBytes(text, length, 64, value)) return false;
+    }
+    FillBuffer(channel);
+    if (head > 0) {
+        channel.position = length - head;
+        *out-- = value;
+    }
+    return true;
+}
+
+}  // namespace
+
+// FinishRead after each value would do nothing, and no check between them
+// could find a code: no read here sets one.
+int32_t ReadInt64Run(TextChannel& channel, int64_t* last, int32_t most) {
+    if (channel.flushRoutine != nullptr || PendingIoCode != 0 || channel.mode != ChannelMode::Reading) return 0;
+    // The windows are read from the record's own buffer, whose every byte
+    // can be read, filled or not.
+    if (channel.capacity != CHANNEL_BUFFER_SIZE || channel.end > CHANNEL_BUFFER_SIZE) return 0;
+    int64_t* out = last;
+    const int64_t* const outEnd = last - most;
+    while (out > outEnd && channel.position < channel.end) {
+        const int32_t scan = channel.position;
+        FillTokens tokens = {};
+        FindTokens(channel.bufferAddress, scan, channel.end, tokens);
+        const FillOutcome outcome = TakeTokens(channel.bufferAddress, scan, channel.end, tokens, out, outEnd);
+        channel.position = outcome.taken;
+        // A byte 26 or a stray byte anywhere ahead: no step past this fill.
+        if (outcome.running < 0 || tokens.limit < channel.end) break;
+        if (!CrossFill(channel, outcome.running, out)) break;
+    }
+    return static_cast<int32_t>(last - out);
+}
+
+}  // namespace korvane
