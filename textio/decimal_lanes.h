@@ -50,4 +50,13 @@ inline uint64_t LastLanesValue(uint64_t values, int32_t count) {
     return CombineLanes(values & (~uint64_t{0} << (8 * (8 - count))));
 }
 
+// Four lanes in a 32-bit word, for tokens of at most four digits: the last
+// count (1..4) digit values, the lanes before them cleared, combined in
+// pairs (10 * d0 + d1 in lane 0, 10 * d2 + d3 in lane 2).
+inline uint32_t LastLanesValue4(uint32_t values, int32_t count) {
+    values &= ~uint32_t{0} << (8 * (4 - count));
+    values = values * 10 + (values >> 8);
+    return (values & 0xFF) * 100 + ((values >> 16) & 0xFF);
+}
+
 }  // namespace korvane

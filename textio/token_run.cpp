@@ -6,6 +6,7 @@
 // byte. The run stops before the first token it cannot take as the single
 // read would, and leaves the position behind the last value it read.
 #include <bit>
+#include <cstring>
 
 #include "textio/channel_internal.h"
 #include "textio/in_place_decimal.h"
@@ -22,18 +23,31 @@ static_assert(FILL_WINDOWS * WINDOW_SIZE == CHANNEL_BUFFER_SIZE, "the windows ti
 // The bits below count (0 to 64).
 inline uint64_t LowBits(int32_t count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
 
+// The place of the lowest bit set; bits != 0.
+inline int32_t LowestBit(uint64_t bits) { return __builtin_ctzll(bits); }
+
 // The value of the count digits that end before after, a blank within
 // the fill; false when the single read is left to take it (past the range,
 // twenty digits or more, or near the buffer's start where the forward loads
 // may not fit). The word loads read back from after, so they stay within
-// the token once it ends 16 bytes into the buffer.
+// the token once it ends 16 bytes into the buffer: past the first window
+// (NEAR_START false) every token does.
+template <bool NEAR_START>
 [[gnu::always_inline]] inline bool DigitsValue(const uint8_t* buffer, const uint8_t* fillEnd, const uint8_t* after,
                                                int32_t count, bool negative, int64_t& value) {
     uint64_t magnitude;
-    if (after - buffer >= 16 && count <= 16) {
-        magnitude = count <= 8 ? LastLanesValue(DigitValues(LoadLanes(after - 8)), count)
-                               : DigitsValueBefore(after, count);
-    } else if (after - buffer >= 16 && count <= MOST_DIGITS) {
+    const bool room = !NEAR_START || after - buffer >= 16;
+    if (room && count <= 16) {
+        if (count > 8) {
+            magnitude = DigitsValueBefore(after, count);
+        } else if (count > 4) {
+            magnitude = LastLanesValue(DigitValues(LoadLanes(after - 8)), count);
+        } else {  // in a 32-bit word
+            uint32_t lanes;
+            std::memcpy(&lanes, after - 4, sizeof lanes);
+            magnitude = LastLanesValue4(lanes ^ (0x01010101 * '0'), count);
+        }
+    } else if (room && count <= MOST_DIGITS) {
         // Below 10^19 and so below 2^64: no wrap before the range check.
         magnitude = LanesValue(DigitValues(LoadLanes(after - count)), count - 16) * TEN_POW_16 +
                     DigitsValueBefore(after, 16);
@@ -106,29 +120,46 @@ struct FillOutcome {
     int32_t running;
 };
 
-// The value of the token from start to stop (stop within the fill) into
-// *out, out moved down; false, with nothing stored, when the run stops at
-// the token: past limit, or a token DigitsValue leaves alone.
-template <bool SIGNS>
-[[gnu::always_inline]] inline bool TakeToken(const uint8_t* buffer, const uint8_t* fillEnd, int32_t start,
-                                             int32_t stop, uint64_t minusBit, int32_t limit, int64_t*& out) {
-    if (stop > limit) return false;
-    const bool negative = SIGNS && minusBit != 0;
-    if (!DigitsValue(buffer, fillEnd, buffer + stop, stop - start - negative, negative, *out)) return false;
-    --out;
-    return true;
+// The tokens that start and end in one window (base: its first byte's
+// place), first to last: each value stored at out, which moves down, and
+// the token's bits cleared. False when the run stops: at a token past
+// limit or one DigitsValue leaves alone, or with outEnd reached.
+template <bool SIGNS, bool NEAR_START>
+[[gnu::always_inline]] inline bool TakeWindowTokens(const uint8_t* buffer, const uint8_t* fillEnd, int32_t base,
+                                                    uint64_t& starts, uint64_t& ends, uint64_t minus, int32_t limit,
+                                                    int64_t*& outRef, const int64_t* outEnd) {
+    int64_t* out = outRef;
+    bool whole = true;
+    // Each end pairs with the first start left.
+    while (ends != 0) {
+        const int32_t start = LowestBit(starts);
+        const int32_t stop = LowestBit(ends);
+        const bool negative = SIGNS && ((minus >> start) & 1);
+        if (base + stop > limit || !DigitsValue<NEAR_START>(buffer, fillEnd, buffer + base + stop,
+                                                            stop - start - negative, negative, *out)) {
+            whole = false;
+            break;
+        }
+        starts &= starts - 1;
+        ends &= ends - 1;
+        if (--out == outEnd) {
+            whole = false;
+            break;
+        }
+    }
+    outRef = out;
+    return whole;
 }
 
 // The tokens of the fill from scan on, first to last, each value stored at
-// out, which moves down, until outEnd. A window's tokens are read with its
-// bits in locals; a token that starts in one window and ends in a later
+// out, which moves down, until outEnd. A window's own tokens are read with
+// its bits in locals; a token that starts in one window and ends in a later
 // one is read on the way between them.
 inline FillOutcome TakeTokens(const uint8_t* buffer, int32_t scan, int32_t end, const FillTokens& tokens,
-                              int64_t*& outRef, const int64_t* outEnd) {
+                              int64_t*& out, const int64_t* outEnd) {
     const uint8_t* const fillEnd = buffer + end;
     const int32_t windows = (end + WINDOW_SIZE - 1) / WINDOW_SIZE;
     const int32_t limit = tokens.limit;
-    int64_t* out = outRef;
     FillOutcome outcome = {scan, -1};
     int32_t pending = -1;  // the start of a token that runs past its window
     for (int32_t k = scan / WINDOW_SIZE; k < windows; ++k) {
@@ -137,35 +168,33 @@ inline FillOutcome TakeTokens(const uint8_t* buffer, int32_t scan, int32_t end, 
         uint64_t ends = tokens.ends[k];
         const uint64_t minus = tokens.minus[k];
         if (pending >= 0 && ends != 0) {
-            const int32_t stop = base + std::countr_zero(ends);
-            const uint64_t minusBit = tokens.minus[pending / WINDOW_SIZE] >> (pending % WINDOW_SIZE) & 1;
-            if (!TakeToken<true>(buffer, fillEnd, pending, stop, minusBit, limit, out)) goto done;
+            const int32_t stop = base + LowestBit(ends);
+            const bool negative = (tokens.minus[pending / WINDOW_SIZE] >> (pending % WINDOW_SIZE)) & 1;
+            if (stop > limit || !DigitsValue<true>(buffer, fillEnd, buffer + stop, stop - pending - negative,
+                                                   negative, *out)) {
+                return outcome;
+            }
             outcome.taken = stop;
-            if (out == outEnd) goto done;
+            if (--out == outEnd) return outcome;
             ends &= ends - 1;
             pending = -1;
         }
-        // The window's own tokens: each end left pairs with the first start left.
-        while (ends != 0) {
-            const int32_t start = std::countr_zero(starts);
-            const int32_t stop = std::countr_zero(ends);
-            bool took;
-            if (minus != 0) {
-                took = TakeToken<true>(buffer, fillEnd, base + start, base + stop, minus >> start & 1, limit, out);
-            } else {
-                took = TakeToken<false>(buffer, fillEnd, base + start, base + stop, 0, limit, out);
-            }
-            if (!took) goto done;
-            outcome.taken = base + stop;
-            if (out == outEnd) goto done;
-            starts &= starts - 1;
-            ends &= ends - 1;
+        const uint64_t endsBefore = ends;
+        bool whole;
+        if (base < 16) {
+            whole = TakeWindowTokens<true, true>(buffer, fillEnd, base, starts, ends, minus, limit, out, outEnd);
+        } else if (minus != 0) {
+            whole = TakeWindowTokens<true, false>(buffer, fillEnd, base, starts, ends, minus, limit, out, outEnd);
+        } else {
+            whole = TakeWindowTokens<false, false>(buffer, fillEnd, base, starts, ends, 0, limit, out, outEnd);
         }
-        if (starts != 0 && pending < 0) pending = base + std::countr_zero(starts);
+        // The last end cleared is where the position rests.
+        const uint64_t took = endsBefore & ~ends;
+        if (took != 0) outcome.taken = base + 63 - __builtin_clzll(took);
+        if (!whole) return outcome;
+        if (starts != 0 && pending < 0) pending = base + LowestBit(starts);
     }
     outcome.running = pending >= 0 ? pending : end;
-done:
-    outRef = out;
     return outcome;
 }
 

@@ -5,11 +5,13 @@
 // empty fills (a read that brings nothing, as a broken pipe gives) are mixed
 // in; the rest is the text. A run of token reads, line skips and read
 // finishes (and the solver's way of reading values: runs with ReadInt64Run,
-// each followed by one ReadInt64Token and its check) goes over the text three ways: served in fills of 1 to 256
-// bytes, served whole (each fill as large as the channel asks for), and
-// through the model. Without empty fills all three must agree step by step;
-// with them, the split run must agree with the model. Some reads are
-// interrupted once (EINTR), which must change nothing.
+// each followed by one ReadInt64Token and its check) goes over the text
+// three ways: served in fills of 1 to 256 bytes, served whole (each fill as
+// large as the channel asks for), and through the model. Without empty
+// fills all three must agree step by step; with them, the split run must
+// agree with the model. Some reads are interrupted once (EINTR), which must
+// change nothing. Some runs read through the host's read-ahead, as a disk
+// file is read, so that runs of values step from fill to fill.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "host/read_ahead.h"
 #include "tests/model/fill_server.h"
 #include "tests/model/model_uncovered.h"
 #include "textio/textio.h"
@@ -124,9 +127,11 @@ std::vector<Step> ChooseSteps(uint32_t seed, size_t textSize) {
 }
 
 std::vector<StepOutcome> RunImplementation(const std::vector<std::string>& fills, uint64_t interruptPattern,
-                                           const std::vector<Step>& steps, const uint8_t* data, size_t size) {
+                                           bool readAhead, const std::vector<Step>& steps, const uint8_t* data,
+                                           size_t size) {
     FillServer::Reset(fills, interruptPattern);
     OpenFakeInput(channel);
+    if (readAhead) ReadAheadAttach(channel.handle);
     std::vector<StepOutcome> outcomes;
     for (const Step step : steps) {
         RunStep(step, outcomes);
@@ -136,7 +141,9 @@ std::vector<StepOutcome> RunImplementation(const std::vector<std::string>& fills
             Finding("channel state broken after step " + std::to_string(outcomes.size()), data, size);
         }
     }
-    if (FillServer::smallestAsk != SIZE_MAX && FillServer::smallestAsk != CHANNEL_BUFFER_SIZE) {
+    ReadAheadDetach(channel.handle);
+    // The read-ahead asks for what room it has; the channel, for a fill.
+    if (!readAhead && FillServer::smallestAsk != SIZE_MAX && FillServer::smallestAsk != CHANNEL_BUFFER_SIZE) {
         Finding("a fill asked for " + std::to_string(FillServer::smallestAsk) + " bytes", data, size);
     }
     return outcomes;
@@ -193,12 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const bool withEmptyFills = (flags & 1) != 0;
     const uint64_t interruptPattern = (flags & 2) != 0 ? splitSeed * 0x2545F4914F6CDD1Dull : 0;
+    const bool readAhead = (flags & 4) != 0;
     Random random(splitSeed);
     const std::vector<std::string> splitFills = RandomFills(text, random, withEmptyFills ? 8 : 0);
     const std::vector<Step> steps = ChooseSteps(stepSeed, text.size());
     if (std::getenv("KORVANE_FUZZ_VERBOSE") != nullptr) Describe(splitFills, steps);
 
-    const std::vector<StepOutcome> split = RunImplementation(splitFills, interruptPattern, steps, data, size);
+    const std::vector<StepOutcome> split = RunImplementation(splitFills, interruptPattern, readAhead, steps, data, size);
 
     UncoveredReader reader(splitFills);
     std::vector<StepOutcome> expected;
@@ -206,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Compare(split, expected, "split fills against the model", data, size);
 
     if (!withEmptyFills) {
-        const std::vector<StepOutcome> whole = RunImplementation({text}, 0, steps, data, size);
+        const std::vector<StepOutcome> whole = RunImplementation({text}, 0, false, steps, data, size);
         Compare(split, whole, "split fills against whole fills", data, size);
     }
     return 0;

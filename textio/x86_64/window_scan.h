@@ -10,44 +10,33 @@
 
 namespace korvane {
 
-// Sixteen bytes' blanks and digits, as bits from shift on; signs and bytes
-// 26 only gathered into rare, to be placed when there are any.
+// Sixteen bytes' classes, as bits from shift on. Minus signs and bytes 26
+// are found by one compare each and one mask: a byte 26 is a blank, a
+// minus sign is not.
 [[gnu::always_inline]] inline void ClassifySixteen(const uint8_t* text, int shift, WindowClasses& classes,
-                                                   __m128i& rare) {
+                                                   uint64_t& special) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
     // Unsigned compares: a byte is at most 32 when the larger of it and 32 is 32.
     const __m128i blankTop = _mm_set1_epi8(' ');
     const __m128i blank = _mm_cmpeq_epi8(_mm_max_epu8(bytes, blankTop), blankTop);
     const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-    rare = _mm_or_si128(rare, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')),
-                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(26))));
+    const __m128i minus = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
+    const __m128i rare = _mm_or_si128(minus, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(26)));
     classes.blank |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(blank))) << shift;
     classes.digit |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(digit))) << shift;
-}
-
-[[gnu::always_inline]] inline uint64_t BytesEqual(const uint8_t* text, char byte) {
-    const __m128i* const vectors = reinterpret_cast<const __m128i*>(text);
-    const __m128i wanted = _mm_set1_epi8(byte);
-    uint64_t bits = 0;
-    for (int step = 0; step < 4; ++step) {
-        const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(vectors + step), wanted);
-        bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(equal))) << (16 * step);
-    }
-    return bits;
+    special |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(rare))) << shift;
 }
 
 [[gnu::always_inline]] inline WindowClasses ClassifyWindow(const uint8_t* text) {
     WindowClasses classes = {0, 0, 0, 0};
-    __m128i rare = _mm_setzero_si128();
-    ClassifySixteen(text, 0, classes, rare);
-    ClassifySixteen(text + 16, 16, classes, rare);
-    ClassifySixteen(text + 32, 32, classes, rare);
-    ClassifySixteen(text + 48, 48, classes, rare);
-    if (_mm_movemask_epi8(rare) != 0) {
-        classes.minus = BytesEqual(text, '-');
-        classes.ctrlZ = BytesEqual(text, 26);
-    }
+    uint64_t special = 0;
+    ClassifySixteen(text, 0, classes, special);
+    ClassifySixteen(text + 16, 16, classes, special);
+    ClassifySixteen(text + 32, 32, classes, special);
+    ClassifySixteen(text + 48, 48, classes, special);
+    classes.minus = special & ~classes.blank;
+    classes.ctrlZ = special & classes.blank;
     return classes;
 }
 
