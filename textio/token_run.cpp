@@ -1,10 +1,12 @@
 // Values in a row: the plain decimal tokens that ReadInt64Token would take
-// in place and store without a code, read 64 bytes of the fill at a time.
-// Each window is classified once (blanks, digits, signs, bytes 26: the
+// and store without a code, read a fill at a time. Each 64-byte window of
+// the fill is classified once (blanks, digits, signs, bytes 26: the
 // processor's window_scan.h), so that where tokens start and end, and
 // whether they hold anything but digits, are bits found without a loop per
-// byte. The run stops before the first token it cannot take as the single
-// read would, and leaves the position behind the last value it read.
+// byte. When the next fill waits whole in the host's read-ahead, the run
+// makes it and goes on. It stops before the first token it cannot take as
+// the single read would, and leaves the position behind the last value it
+// read.
 #include <bit>
 #include <cstring>
 
@@ -77,9 +79,9 @@ struct FillTokens {
 // before scan count as blanks, so that a byte at scan may start a token;
 // bytes past the fill never do, so that a token that runs into them has no
 // end. A token byte that is no digit, save a sign that starts a token and
-// has a digit behind it, is stray: the run stops at its token. So it does
-// at a byte 26 among the blanks before a token: blanks are skipped up to a
-// byte 26, never past it.
+// has a digit behind it, is stray: the run stops at its token. A byte 26
+// stops it before the next token: blanks are skipped up to a byte 26,
+// never past it.
 inline void FindTokens(const uint8_t* buffer, int32_t scan, int32_t end, FillTokens& tokens) {
     uint64_t blank[FILL_WINDOWS];
     uint64_t digit[FILL_WINDOWS];
@@ -200,33 +202,41 @@ inline FillOutcome TakeTokens(const uint8_t* buffer, int32_t scan, int32_t end, 
 
 // The step from one fill to the next, taken as the single read would take
 // it, when the next fill is sure to be whole without asking the system and
-// the token that runs into it (from running; none at the end) is plain
-// enough: at most MOST_DIGITS digits and a sign, ending at a blank there.
-// Its bytes are looked at where they wait before the fill is made, so that
-// a token the run leaves alone is left with no fill made. The value is
-// parsed by the general rules' own parse of the gathered bytes.
+// the token that runs into it (starting at running, the fill's end when
+// none does) is plain: a leading minus at most and 1 to MOST_DIGITS digits,
+// in range, ending at a blank there. Its bytes are looked at where they
+// wait before the fill is made, so that a token the run leaves alone is
+// left with no fill made.
 bool CrossFill(TextChannel& channel, int32_t running, int64_t*& out) {
-    constexpr int32_t MOST_BYTES = MOST_DIGITS + 1;
     int32_t ready;
     const uint8_t* const next = HostBytesAhead(channel.handle, ready);
-    const int32_t head = channel.end - running;
-    if (ready < channel.capacity || channel.end != channel.capacity || head > MOST_BYTES) return false;
-    uint8_t text[MOST_BYTES];
-    int32_t length = 0;
-    int64_t value = 0;
-    if (head > 0) {
-        for (; length < head; ++length) text[length] = channel.bufferAddress[running + length];
-        while (next[length - head] > ' ') {
-            if (length == MOST_BYTES) return false;
-            text[length] = next[length - head];
-            ++length;
+    if (ready < channel.capacity || channel.end != channel.capacity || channel.end - running > MOST_DIGITS + 1) {
+        return false;
+    }
+    int32_t tail = 0;
+    uint64_t magnitude = 0;
+    const bool negative = running < channel.end && channel.bufferAddress[running] == '-';
+    if (running < channel.end) {
+        int32_t digits = 0;
+        // Below 10^19 and so below 2^64: no wrap before the range check.
+        const auto takeDigit = [&](uint8_t byte) {
+            const uint32_t digit = byte - uint32_t{'0'};
+            magnitude = magnitude * 10 + digit;
+            return digit <= 9 && ++digits <= MOST_DIGITS;
+        };
+        for (int32_t at = running + negative; at < channel.end; ++at) {
+            if (!takeDigit(channel.bufferAddress[at])) return false;
         }
-        if (!ParseIntegerBytes(text, length, 64, value)) return false;
+        for (; next[tail] > ' '; ++tail) {
+            if (!takeDigit(next[tail])) return false;
+        }
+        if (digits == 0 || magnitude > INT64_LIMIT - !negative) return false;
     }
     FillBuffer(channel);
-    if (head > 0) {
-        channel.position = length - head;
-        *out-- = value;
+    if (running < channel.capacity) {
+        channel.position = tail;
+        // Negated as unsigned, as everywhere.
+        *out-- = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
     }
     return true;
 }
