@@ -226,4 +226,51 @@ TEST_F(ReadAheadTest, AnEndOrAnErrorComesAtTheReadThatNeedsTheBytesPastIt) {
     }
 }
 
+// What the host says waits ahead is what the next reads give, from where
+// they are; a read of a fill's size within it asks the system nothing and
+// cannot fail, and nothing waits ahead of an end or an error still to come.
+TEST_F(ReadAheadTest, TheBytesAheadAreWhatTheNextReadsGiveAndAskNothing) {
+    const std::string bytes = Pattern(70000);
+    const struct {
+        Interruption interruption;
+        size_t at;
+    } interruptions[] = {{Interruption::None, 0}, {Interruption::End, 300}, {Interruption::Failure, 65600}};
+    for (const Sizes sizes : ALL_SIZES) {
+        for (const auto& [interruption, interruptAt] : interruptions) {
+            SCOPED_TRACE(std::string(SizesName(sizes)) + ", interrupted at " + std::to_string(interruptAt));
+            const uint32_t code = HostReadFailures().empty() ? 0 : HostReadFailures()[0].code;
+            FakeFile::Reset(bytes, sizes, interruption, interruptAt, code);
+            ReadAheadAttach(FAKE_FILE);
+            int32_t ahead = -1;
+            HostBytesAhead(FAKE_FILE + 1, ahead);
+            EXPECT_EQ(ahead, 0) << "a handle the read-ahead does not serve";
+            size_t position = 0;
+            int ends = 0;
+            while (ends < 2 && FakeFile::calls < 100000) {
+                const uint8_t* const next = HostBytesAhead(FAKE_FILE, ahead);
+                ASSERT_GE(ahead, 0);
+                ASSERT_LE(position + static_cast<size_t>(ahead), bytes.size());
+                ASSERT_EQ(std::string(next, next + ahead), bytes.substr(position, static_cast<size_t>(ahead)));
+                const size_t callsBefore = FakeFile::calls;
+                uint8_t buffer[CHANNEL_BUFFER_SIZE];
+                int32_t done = -1;
+                const uint32_t error = ReadAheadRead(buffer, CHANNEL_BUFFER_SIZE, done);
+                if (ahead >= CHANNEL_BUFFER_SIZE) {
+                    ASSERT_EQ(FakeFile::calls, callsBefore);
+                    ASSERT_EQ(error, 0u);
+                    ASSERT_EQ(done, CHANNEL_BUFFER_SIZE);
+                }
+                if (done == 0) {
+                    ASSERT_EQ(ahead, 0) << "bytes said to wait ahead of an end or an error";
+                }
+                position += static_cast<size_t>(done);
+                FakeFile::delivered += static_cast<size_t>(done);
+                if (done == 0 && error == 0) ++ends;
+            }
+            EXPECT_EQ(position, bytes.size());
+            ReadAheadDetach(FAKE_FILE);
+        }
+    }
+}
+
 }  // namespace korvane::test
