@@ -1,7 +1,10 @@
-// Sorting the values for the merge: a least-significant-digit radix sort on
-// the distance of each value from the smallest one, which orders signed
-// values without a sign trick and needs no more digits than the values'
-// spread. Input already in order (either way) is recognised and not sorted.
+// Sorting the values for the merge, on the distance of each value from the
+// smallest one, which orders signed values without a sign trick and needs
+// no more digits than the values' spread. Input already in order (either
+// way) is recognised and not sorted; a spread of one digit is counted. A
+// wider spread takes one bucket pass on the distance's top bits, about one
+// bucket per value, finished by insertion; when the counts show buckets too
+// full for that, a least-significant-digit radix sort instead.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -135,6 +138,69 @@ int DigitWidth(int32_t count, int bits) {
     return best;
 }
 
+// The bucket pass's limit: a value placed in its bucket moves past at most
+// the values already there, a few instructions a move. Up to this many
+// pairs of values sharing a bucket per value, the pass costs less than the
+// radix sort's; beyond it (clustered values, or outliers stretching the
+// spread so that most values share a few buckets) the radix sort runs.
+constexpr uint64_t BUCKET_PAIRS_PER_VALUE = 8;
+
+static_assert((uint64_t{1} << SORT_BUCKET_BITS) <= sizeof(SortScratch::counts) / sizeof(uint32_t));
+
+// One pass on the top bits of the distance into about as many buckets as
+// values, into scratch.values from element 1 on; each value is inserted in
+// order among those of its bucket placed before it. Null, with nothing
+// sorted, when the buckets come out too uneven: the counts decide before
+// any value moves.
+int64_t* SortByBuckets(const int64_t* values, int32_t count, int64_t smallest, int bits, SortScratch& scratch) {
+    // count >= 2, so its top bit is bit 1 or above: at least two buckets.
+    const int countBits = 31 - __builtin_clz(static_cast<uint32_t>(count));
+    const int bucketBits = std::min({countBits, SORT_BUCKET_BITS, bits});
+    const int shift = bits - bucketBits;
+    const uint32_t bucketCount = uint32_t{1} << bucketBits;
+    uint32_t* places = &scratch.counts[0][0];
+    MarkOwned(places, sizeof(uint32_t) * bucketCount);
+    std::memset(places, 0, sizeof(uint32_t) * bucketCount);
+#pragma GCC unroll 4
+    for (int32_t i = 0; i < count; ++i) ++places[Distance(values[i], smallest) >> shift];
+
+    // Places from element 1 on. The sum of the squared counts gives the
+    // pairs sharing a bucket: the sum of c(c - 1) / 2 is (the sum of c^2 -
+    // count) / 2. Every bucket's last place, and element 0, first hold the
+    // smallest value (an empty bucket's rewrites the one below it).
+    int64_t* room = scratch.values;
+    MarkOwned(room, sizeof(int64_t) * (static_cast<size_t>(count) + 1));
+    room[0] = smallest;
+    uint64_t squares = 0;
+    uint32_t start = 1;
+#pragma GCC unroll 4
+    for (uint32_t bucket = 0; bucket < bucketCount; ++bucket) {
+        const uint32_t held = places[bucket];
+        places[bucket] = start;
+        start += held;
+        squares += uint64_t{held} * held;
+        room[start - 1] = smallest;
+    }
+    if ((squares - static_cast<uint64_t>(count)) / 2 > BUCKET_PAIRS_PER_VALUE * static_cast<uint64_t>(count)) {
+        MarkUnowned(places, sizeof(uint32_t) * bucketCount);
+        MarkUnowned(room, sizeof(int64_t) * (static_cast<size_t>(count) + 1));
+        return nullptr;
+    }
+
+    // A bucket fills from its first place on, each value moved up past the
+    // larger ones placed before it; the place below the bucket holds a
+    // value of a lower bucket or, while still free, the smallest value, so
+    // the move stops there.
+#pragma GCC unroll 4
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t value = values[i];
+        uint32_t hole = places[Distance(value, smallest) >> shift]++;
+        for (; room[hole - 1] > value; --hole) room[hole] = room[hole - 1];
+        room[hole] = value;
+    }
+    return room + 1;
+}
+
 // Whether values[0..count) never falls (or, with falling, never rises):
 // random values give up after a few steps.
 template <bool falling>
@@ -159,6 +225,7 @@ int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
     }
     int64_t smallest = values[0];
     int64_t largest = values[0];
+#pragma GCC unroll 4
     for (int32_t i = 1; i < count; ++i) {
         const int64_t value = values[i];
         smallest = value < smallest ? value : smallest;
@@ -175,7 +242,11 @@ int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
         MarkUnowned(scratch.counts, sizeof scratch.counts);
         return values;
     }
-    int64_t* sorted;
+    int64_t* sorted = SortByBuckets(values, count, smallest, bits, scratch);
+    if (sorted != nullptr) {
+        MarkUnowned(scratch.counts, sizeof scratch.counts);
+        return sorted;
+    }
     switch (DigitWidth(count, bits)) {
         case 8: sorted = RadixSort<8>(values, count, smallest, spread, bits, scratch); break;
         case 11: sorted = RadixSort<11>(values, count, smallest, spread, bits, scratch); break;
