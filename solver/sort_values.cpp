@@ -194,9 +194,9 @@ int64_t* SortByBuckets(const int64_t* values, int32_t count, int64_t smallest, i
 #pragma GCC unroll 4
     for (int32_t i = 0; i < count; ++i) {
         const int64_t value = values[i];
-        uint32_t hole = places[Distance(value, smallest) >> shift]++;
-        for (; room[hole - 1] > value; --hole) room[hole] = room[hole - 1];
-        room[hole] = value;
+        int64_t* hole = room + places[Distance(value, smallest) >> shift]++;
+        for (int64_t below = hole[-1]; below > value; below = hole[-1]) *hole-- = below;
+        *hole = value;
     }
     return room + 1;
 }
