@@ -155,7 +155,7 @@ static_assert((uint64_t{1} << SORT_BUCKET_BITS) <= sizeof(SortScratch::counts) /
 int64_t* SortByBuckets(const int64_t* values, int32_t count, int64_t smallest, int bits, SortScratch& scratch) {
     // count >= 2, so its top bit is bit 1 or above: at least two buckets.
     const int countBits = 31 - __builtin_clz(static_cast<uint32_t>(count));
-    const int bucketBits = std::min({countBits, SORT_BUCKET_BITS, bits});
+    const int bucketBits = std::min({countBits - 1, SORT_BUCKET_BITS, bits});
     const int shift = bits - bucketBits;
     const uint32_t bucketCount = uint32_t{1} << bucketBits;
     uint32_t* places = &scratch.counts[0][0];
@@ -164,22 +164,23 @@ int64_t* SortByBuckets(const int64_t* values, int32_t count, int64_t smallest, i
 #pragma GCC unroll 4
     for (int32_t i = 0; i < count; ++i) ++places[Distance(values[i], smallest) >> shift];
 
-    // Places from element 1 on. The sum of the squared counts gives the
-    // pairs sharing a bucket: the sum of c(c - 1) / 2 is (the sum of c^2 -
-    // count) / 2. Every bucket's last place, and element 0, first hold the
-    // smallest value (an empty bucket's rewrites the one below it).
+    // Each bucket's counter becomes the place before its next value, from
+    // element 0 on. The sum of the squared counts gives the pairs sharing
+    // a bucket: the sum of c(c - 1) / 2 is (the sum of c^2 - count) / 2.
+    // Every bucket's last place, and element 0, first hold the smallest
+    // value (an empty bucket's rewrites the one below it).
     int64_t* room = scratch.values;
     MarkOwned(room, sizeof(int64_t) * (static_cast<size_t>(count) + 1));
     room[0] = smallest;
     uint64_t squares = 0;
-    uint32_t start = 1;
+    uint32_t last = 0;
 #pragma GCC unroll 4
     for (uint32_t bucket = 0; bucket < bucketCount; ++bucket) {
         const uint32_t held = places[bucket];
-        places[bucket] = start;
-        start += held;
+        places[bucket] = last;
+        last += held;
         squares += uint64_t{held} * held;
-        room[start - 1] = smallest;
+        room[last] = smallest;
     }
     if ((squares - static_cast<uint64_t>(count)) / 2 > BUCKET_PAIRS_PER_VALUE * static_cast<uint64_t>(count)) {
         MarkUnowned(places, sizeof(uint32_t) * bucketCount);
@@ -191,13 +192,18 @@ int64_t* SortByBuckets(const int64_t* values, int32_t count, int64_t smallest, i
     // larger ones placed before it; the place below the bucket holds a
     // value of a lower bucket or, while still free, the smallest value, so
     // the move stops there.
-#pragma GCC unroll 4
-    for (int32_t i = 0; i < count; ++i) {
-        const int64_t value = values[i];
-        int64_t* hole = room + places[Distance(value, smallest) >> shift]++;
+    const auto place = [&](int64_t value) {
+        int64_t* hole = room + ++places[Distance(value, smallest) >> shift];
         for (int64_t below = hole[-1]; below > value; below = hole[-1]) *hole-- = below;
         *hole = value;
+    };
+    // Two values a round halve the loop's own steps.
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        place(values[i]);
+        place(values[i + 1]);
     }
+    if (i < count) place(values[i]);
     return room + 1;
 }
 
