@@ -173,11 +173,11 @@ int64_t* SortByBuckets(const int64_t* values, int32_t count, int64_t smallest, i
     MarkOwned(room, sizeof(int64_t) * (static_cast<size_t>(count) + 1));
     room[0] = smallest;
     uint64_t squares = 0;
-    uint32_t last = 0;
+    size_t last = 0;
 #pragma GCC unroll 4
     for (uint32_t bucket = 0; bucket < bucketCount; ++bucket) {
         const uint32_t held = places[bucket];
-        places[bucket] = last;
+        places[bucket] = static_cast<uint32_t>(last);
         last += held;
         squares += uint64_t{held} * held;
         room[last] = smallest;
@@ -197,13 +197,15 @@ int64_t* SortByBuckets(const int64_t* values, int32_t count, int64_t smallest, i
         for (int64_t below = hole[-1]; below > value; below = hole[-1]) *hole-- = below;
         *hole = value;
     };
-    // Two values a round halve the loop's own steps.
+    // Four values a round: a quarter of the loop's own steps.
     int32_t i = 0;
-    for (; i + 1 < count; i += 2) {
+    for (; i + 3 < count; i += 4) {
         place(values[i]);
         place(values[i + 1]);
+        place(values[i + 2]);
+        place(values[i + 3]);
     }
-    if (i < count) place(values[i]);
+    for (; i < count; ++i) place(values[i]);
     return room + 1;
 }
 
@@ -229,16 +231,27 @@ int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
         std::reverse(values, values + count);
         return values;
     }
+    // A value within [smallest, largest] lies at most spread above the
+    // smallest; one below it wraps to a greater distance still. Random
+    // values widen the range a few dozen times, so one test a value
+    // suffices.
     int64_t smallest = values[0];
     int64_t largest = values[0];
+    uint64_t spread = 0;
 #pragma GCC unroll 4
     for (int32_t i = 1; i < count; ++i) {
-        const int64_t value = values[i];
-        smallest = value < smallest ? value : smallest;
-        largest = value > largest ? value : largest;
+        const uint64_t distance = Distance(values[i], smallest);
+        if (distance > spread) [[unlikely]] {
+            const int64_t value = static_cast<int64_t>(static_cast<uint64_t>(smallest) + distance);
+            if (value < smallest) {
+                smallest = value;
+            } else {
+                largest = value;
+            }
+            spread = Distance(largest, smallest);
+        }
     }
 
-    const uint64_t spread = Distance(largest, smallest);
     // Equal values are in order and returned above, so the spread is not 0,
     // where __builtin_clzll has no result.
     const int bits = 64 - __builtin_clzll(spread);
