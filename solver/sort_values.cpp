@@ -155,7 +155,7 @@ static_assert((uint64_t{1} << SORT_BUCKET_BITS) <= sizeof(SortScratch::counts) /
 int64_t* SortByBuckets(const int64_t* values, int32_t count, int64_t smallest, int bits, SortScratch& scratch) {
     // count >= 2, so its top bit is bit 1 or above: at least two buckets.
     const int countBits = 31 - __builtin_clz(static_cast<uint32_t>(count));
-    const int bucketBits = std::min({countBits - 1, SORT_BUCKET_BITS, bits});
+    const int bucketBits = std::min({countBits, SORT_BUCKET_BITS, bits});
     const int shift = bits - bucketBits;
     const uint32_t bucketCount = uint32_t{1} << bucketBits;
     uint32_t* places = &scratch.counts[0][0];
