@@ -240,9 +240,8 @@ int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch) {
     uint64_t spread = 0;
 #pragma GCC unroll 4
     for (int32_t i = 1; i < count; ++i) {
-        const uint64_t distance = Distance(values[i], smallest);
-        if (distance > spread) [[unlikely]] {
-            const int64_t value = static_cast<int64_t>(static_cast<uint64_t>(smallest) + distance);
+        if (Distance(values[i], smallest) > spread) [[unlikely]] {
+            const int64_t value = values[i];
             if (value < smallest) {
                 smallest = value;
             } else {
