@@ -145,6 +145,14 @@ int DigitWidth(int32_t count, int bits) {
 // spread so that most values share a few buckets) the radix sort runs.
 constexpr uint64_t BUCKET_PAIRS_PER_VALUE = 8;
 
+// The sample that may show uneven buckets before all values are counted:
+// every 64th value, when that makes 128 values or more; and how far over
+// the limit its share of pairs must be. From evenly spread values a sample
+// holds about a twentieth of that share.
+constexpr int32_t BUCKET_SAMPLE_STRIDE = 64;
+constexpr int32_t BUCKET_SAMPLES_LEAST = 128;
+constexpr uint64_t BUCKET_SAMPLE_MARGIN = 4;
+
 static_assert((uint64_t{1} << SORT_BUCKET_BITS) <= sizeof(SortScratch::counts) / sizeof(uint32_t));
 
 // One pass on the top bits of the distance into about as many buckets as
@@ -161,8 +169,28 @@ int64_t* SortByBuckets(const int64_t* values, int32_t count, int64_t smallest, i
     uint32_t* places = &scratch.counts[0][0];
     MarkOwned(places, sizeof(uint32_t) * bucketCount);
     std::memset(places, 0, sizeof(uint32_t) * bucketCount);
+    const auto bucketOf = [&](int64_t value) { return Distance(value, smallest) >> shift; };
+
+    // A first look at a strided sample: of all pairs sharing a bucket,
+    // about (samples / count)^2 lie within the sample, so pairs far over
+    // that share of the limit show uneven buckets before every value is
+    // counted. The sample is then taken out of the counts again.
+    if (count / BUCKET_SAMPLE_STRIDE >= BUCKET_SAMPLES_LEAST) {
+        uint64_t samples = 0;
+        uint64_t samplePairs = 0;
+        for (int32_t i = 0; i < count; i += BUCKET_SAMPLE_STRIDE, ++samples) {
+            samplePairs += places[bucketOf(values[i])]++;
+        }
+        if (samplePairs * static_cast<uint64_t>(count) >
+            BUCKET_SAMPLE_MARGIN * BUCKET_PAIRS_PER_VALUE * samples * samples) {
+            MarkUnowned(places, sizeof(uint32_t) * bucketCount);
+            return nullptr;
+        }
+        for (int32_t i = 0; i < count; i += BUCKET_SAMPLE_STRIDE) --places[bucketOf(values[i])];
+    }
+
 #pragma GCC unroll 4
-    for (int32_t i = 0; i < count; ++i) ++places[Distance(values[i], smallest) >> shift];
+    for (int32_t i = 0; i < count; ++i) ++places[bucketOf(values[i])];
 
     // Each bucket's counter becomes the place before its next value, from
     // element 0 on. The sum of the squared counts gives the pairs sharing
@@ -193,7 +221,7 @@ int64_t* SortByBuckets(const int64_t* values, int32_t count, int64_t smallest, i
     // value of a lower bucket or, while still free, the smallest value, so
     // the move stops there.
     const auto place = [&](int64_t value) {
-        int64_t* hole = room + ++places[Distance(value, smallest) >> shift];
+        int64_t* hole = room + ++places[bucketOf(value)];
         for (int64_t below = hole[-1]; below > value; below = hole[-1]) *hole-- = below;
         *hole = value;
     };

@@ -175,6 +175,15 @@ TEST(SortValues, BucketPassOrdersOrGivesWay) {
          [&](auto& r) { return Spread(r, HEAP_CAPACITY - 1, 0, TERA, {INT64_MAX}); }, Way::RADIX},
         {"clustered values", [](auto& r) { return Clusters(r, 20000, 8, 1000); }, Way::RADIX},
         {"many duplicates", [](auto& r) { return Clusters(r, 20000, 50, 0); }, Way::RADIX},
+        // Every 64th value spread out, so that a strided look sees even
+        // buckets; all the others in one cluster.
+        {"uneven between the sampled values",
+         [&](auto& r) {
+             std::vector<int64_t> values = Clusters(r, 30000, 1, 5000);
+             for (size_t i = 0; i < values.size(); i += 64) values[i] = RandomValues(r, 1, -TERA, TERA)[0];
+             return values;
+         },
+         Way::RADIX},
     };
     std::mt19937_64 random(31);
     for (const Case& sortCase : cases) {
