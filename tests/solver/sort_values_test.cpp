@@ -176,11 +176,13 @@ TEST(SortValues, BucketPassOrdersOrGivesWay) {
         {"clustered values", [](auto& r) { return Clusters(r, 20000, 8, 1000); }, Way::RADIX},
         {"many duplicates", [](auto& r) { return Clusters(r, 20000, 50, 0); }, Way::RADIX},
         // Every 64th value spread out, so that a strided look sees even
-        // buckets; all the others in one cluster.
+        // buckets; all the others in one narrow cluster among them.
         {"uneven between the sampled values",
-         [&](auto& r) {
-             std::vector<int64_t> values = Clusters(r, 30000, 1, 5000);
-             for (size_t i = 0; i < values.size(); i += 64) values[i] = RandomValues(r, 1, -TERA, TERA)[0];
+         [](auto& r) {
+             std::vector<int64_t> values = RandomValues(r, 30000, 0, 5000);
+             for (size_t i = 0; i < values.size(); i += 64) {
+                 values[i] = RandomValues(r, 1, -(int64_t{1} << 50), int64_t{1} << 50)[0];
+             }
              return values;
          },
          Way::RADIX},
