@@ -147,8 +147,8 @@ constexpr uint64_t BUCKET_PAIRS_PER_VALUE = 8;
 
 // The sample that may show uneven buckets before all values are counted:
 // every 64th value, when that makes 128 values or more; and how far over
-// the limit its share of pairs must be. From evenly spread values a sample
-// holds about a twentieth of that share.
+// its share of the limit its pairs must be. Random values, even with a few
+// far out as in the benchmarks, give a fifth of that share or less.
 constexpr int32_t BUCKET_SAMPLE_STRIDE = 64;
 constexpr int32_t BUCKET_SAMPLES_LEAST = 128;
 constexpr uint64_t BUCKET_SAMPLE_MARGIN = 4;
