@@ -25,10 +25,12 @@ extern SolverStore& solverStore;
 
 inline constexpr int SORT_RADIX_BITS = 14;
 inline constexpr int SORT_MAX_PASSES = (64 + SORT_RADIX_BITS - 1) / SORT_RADIX_BITS;
+// The bucket pass's finest split: at most 2^16 buckets, in the counters.
+inline constexpr int SORT_BUCKET_BITS = 16;
 
 // Room the sort works in beside the slots: one fixed static record.
 struct SortScratch {
-    int64_t values[HEAP_CAPACITY];
+    int64_t values[HEAP_CAPACITY + 1];  // the bucket pass keeps a floor in front
     uint32_t counts[SORT_MAX_PASSES][1 << SORT_RADIX_BITS];
 };
 
@@ -98,7 +100,8 @@ bool MergeByValueRuns(SolverStore& store, SortScratch& scratch);
 bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int32_t& handedOver);
 
 // Sorts values[0..count) ascending as signed values. The sorted values lie
-// either where they were or in scratch.values; the result says where.
+// either where they were or in scratch.values (from element 0 or 1); the
+// result says where.
 int64_t* SortValues(int64_t* values, int32_t count, SortScratch& scratch);
 
 }  // namespace korvane
