@@ -53,6 +53,10 @@ uint32_t HostRead(OsHandle handle, uint8_t* buffer, int32_t count, int32_t& done
 // read of the handle.
 const uint8_t* HostBytesAhead(OsHandle handle, int32_t& count);
 
+// Moves the first count of those bytes into buffer, as a read of count
+// bytes would; false, with nothing moved, when fewer wait ahead.
+bool HostTakeAhead(OsHandle handle, uint8_t* buffer, int32_t count);
+
 // Writes all count bytes unless the host refuses; done is what was taken.
 uint32_t HostWrite(OsHandle handle, const uint8_t* bytes, int32_t count, int32_t& done);
 

@@ -46,6 +46,15 @@ const uint8_t* HostBytesAhead(OsHandle handle, int32_t& count) {
     return readAhead.data + readAhead.begin;
 }
 
+bool HostTakeAhead(OsHandle handle, uint8_t* buffer, int32_t count) {
+    int32_t held;
+    HostBytesAhead(handle, held);
+    if (count > held) return false;
+    std::memcpy(buffer, readAhead.data + readAhead.begin, static_cast<size_t>(count));
+    readAhead.begin += count;
+    return true;
+}
+
 uint32_t ReadAheadRead(uint8_t* buffer, int32_t count, int32_t& done) {
     if (readAhead.outcomePending) {
         readAhead.outcomePending = false;

@@ -232,7 +232,10 @@ bool CrossFill(TextChannel& channel, int32_t running, int64_t*& out) {
         }
         if (digits == 0 || magnitude > INT64_LIMIT - !negative) return false;
     }
-    FillBuffer(channel);
+    // The fill FillBuffer would make, taken straight from where it waits.
+    if (!HostTakeAhead(channel.handle, channel.bufferAddress, channel.capacity)) return false;
+    channel.end = channel.capacity;
+    channel.position = 0;
     if (running < channel.capacity) {
         channel.position = tail;
         // Negated as unsigned, as everywhere.
@@ -254,7 +257,7 @@ int32_t ReadInt64Run(TextChannel& channel, int64_t* last, int32_t most) {
     const int64_t* const outEnd = last - most;
     while (out > outEnd && channel.position < channel.end) {
         const int32_t scan = channel.position;
-        FillTokens tokens = {};
+        FillTokens tokens;
         FindTokens(channel.bufferAddress, scan, channel.end, tokens);
         const FillOutcome outcome = TakeTokens(channel.bufferAddress, scan, channel.end, tokens, out, outEnd);
         channel.position = outcome.taken;

@@ -227,8 +227,10 @@ TEST_F(ReadAheadTest, AnEndOrAnErrorComesAtTheReadThatNeedsTheBytesPastIt) {
 }
 
 // What the host says waits ahead is what the next reads give, from where
-// they are; a read of a fill's size within it asks the system nothing and
-// cannot fail, and nothing waits ahead of an end or an error still to come.
+// they are; a read of a fill's size within it, or taking those bytes
+// straight, asks the system nothing and cannot fail, and nothing waits
+// ahead of an end or an error still to come. Taking more than waits moves
+// nothing.
 TEST_F(ReadAheadTest, TheBytesAheadAreWhatTheNextReadsGiveAndAskNothing) {
     const std::string bytes = Pattern(70000);
     const struct {
@@ -254,7 +256,17 @@ TEST_F(ReadAheadTest, TheBytesAheadAreWhatTheNextReadsGiveAndAskNothing) {
                 const size_t callsBefore = FakeFile::calls;
                 uint8_t buffer[CHANNEL_BUFFER_SIZE];
                 int32_t done = -1;
-                const uint32_t error = ReadAheadRead(buffer, CHANNEL_BUFFER_SIZE, done);
+                uint32_t error = 0;
+                if (ahead < CHANNEL_BUFFER_SIZE) {
+                    ASSERT_FALSE(HostTakeAhead(FAKE_FILE, buffer, CHANNEL_BUFFER_SIZE));
+                    error = ReadAheadRead(buffer, CHANNEL_BUFFER_SIZE, done);
+                } else if (position % 512 == 0) {
+                    ASSERT_TRUE(HostTakeAhead(FAKE_FILE, buffer, CHANNEL_BUFFER_SIZE));
+                    done = CHANNEL_BUFFER_SIZE;
+                } else {
+                    error = ReadAheadRead(buffer, CHANNEL_BUFFER_SIZE, done);
+                }
+                ASSERT_EQ(std::string(buffer, buffer + done), bytes.substr(position, static_cast<size_t>(done)));
                 if (ahead >= CHANNEL_BUFFER_SIZE) {
                     ASSERT_EQ(FakeFile::calls, callsBefore);
                     ASSERT_EQ(error, 0u);
