@@ -45,9 +45,10 @@ void HandOverToHeap(SolverStore& store, const int64_t* queue, int32_t queueLengt
 }
 
 // Takes the smaller head of the queue and the values; a value on a tie.
-inline int64_t TakeSmaller(const int64_t* sorted, int32_t& head, int32_t& next) {
-    const int64_t queued = sorted[head];
-    const int64_t value = sorted[next];
+// Pointers, not indices: each take is a compare and two selects.
+inline int64_t TakeSmaller(const int64_t*& head, const int64_t*& next) {
+    const int64_t queued = *head;
+    const int64_t value = *next;
     const bool fromQueue = queued < value;
     head += fromQueue;
     next += !fromQueue;
@@ -94,13 +95,31 @@ bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int32_t& hand
         return false;
     };
 
-    // Two values or more left: neither take runs out of values.
-    while (next + 1 < count) {
-        const int64_t first = TakeSmaller(sorted, head, next);
-        const int64_t sum = WrappingAdd(first, TakeSmaller(sorted, head, next));
-        total = WrappingAdd(total, sum);
-        if (!queueSum(sum)) return true;
-        sorted[tail] = QUEUE_END;
+    // Two values or more left: neither take runs out of values. The loop
+    // keeps its places as pointers and goes back to indices after it.
+    {
+        const int64_t* headAt = sorted + head;
+        const int64_t* nextAt = sorted + next;
+        int64_t* tailAt = sorted + tail;
+        const int64_t* const lastValue = sorted + count - 1;
+        while (nextAt < lastValue) {
+            const int64_t first = TakeSmaller(headAt, nextAt);
+            const int64_t sum = WrappingAdd(first, TakeSmaller(headAt, nextAt));
+            total = WrappingAdd(total, sum);
+            if (sum < lastSum && headAt != tailAt) [[unlikely]] {
+                head = static_cast<int32_t>(headAt - sorted);
+                tail = static_cast<int32_t>(tailAt - sorted);
+                next = static_cast<int32_t>(nextAt - sorted);
+                queueSum(sum);  // below the queued sums: the heap loop finishes the run
+                return true;
+            }
+            *tailAt++ = sum;
+            lastSum = sum;
+            *tailAt = QUEUE_END;
+        }
+        head = static_cast<int32_t>(headAt - sorted);
+        tail = static_cast<int32_t>(tailAt - sorted);
+        next = static_cast<int32_t>(nextAt - sorted);
     }
 
     // One value at most left, and the queue.
