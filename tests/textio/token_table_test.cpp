@@ -261,6 +261,16 @@ std::vector<Outcome> ReadAsTheSolver(TextChannel& channel, int32_t count) {
     return {slots.rbegin(), slots.rend() - 1};
 }
 
+// count values read one by one, each with FinishRead after it.
+std::vector<Outcome> ReadOneByOne(TextChannel& channel, int32_t count) {
+    std::vector<Outcome> outcomes;
+    for (int32_t i = 0; i < count; ++i) {
+        outcomes.push_back(ReadOne(channel, 64));
+        FinishRead(channel);
+    }
+    return outcomes;
+}
+
 // Values read in runs give exactly what reading them one by one gives,
 // whatever token stops a run, wherever it lies in the fill: the same values
 // and codes, and the channel left at the same place.
@@ -276,11 +286,7 @@ TEST_F(ChannelTest, ValuesReadInRunsGiveWhatOneByOneGives) {
                 // More reads than tokens: the last ones meet the end of the input.
                 const int32_t count = 8 + static_cast<int32_t>(std::count(input.begin(), input.end(), ' '));
                 OpenOnChunks({{input}});
-                std::vector<Outcome> oneByOne;
-                for (int32_t i = 0; i < count; ++i) {
-                    oneByOne.push_back(ReadOne(channel, 64));
-                    FinishRead(channel);
-                }
+                const std::vector<Outcome> oneByOne = ReadOneByOne(channel, count);
                 const int32_t position = channel.position;
                 const int32_t end = channel.end;
                 OpenOnChunks({{input}});
@@ -377,11 +383,7 @@ TEST_F(ChannelTest, RunsAcrossFillsGiveWhatOneByOneGives) {
                                   return static_cast<uint8_t>(byte) <= ' ';
                               }));
         OpenFileWith(input);
-        std::vector<Outcome> oneByOne;
-        for (int32_t i = 0; i < count; ++i) {
-            oneByOne.push_back(ReadOne(channel, 64));
-            FinishRead(channel);
-        }
+        const std::vector<Outcome> oneByOne = ReadOneByOne(channel, count);
         const int32_t position = channel.position;
         const int32_t end = channel.end;
         CloseChannel(channel);
