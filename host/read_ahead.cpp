@@ -20,6 +20,12 @@ struct ReadAhead {
 
 ReadAhead readAhead;
 
+// Hands the next count held bytes to the reader.
+void Deliver(uint8_t* buffer, int32_t count) {
+    std::memcpy(buffer, readAhead.data + readAhead.begin, static_cast<size_t>(count));
+    readAhead.begin += count;
+}
+
 }  // namespace
 
 void ReadAheadAttach(OsHandle handle) {
@@ -50,8 +56,7 @@ bool HostTakeAhead(OsHandle handle, uint8_t* buffer, int32_t count) {
     int32_t held;
     HostBytesAhead(handle, held);
     if (count > held) return false;
-    std::memcpy(buffer, readAhead.data + readAhead.begin, static_cast<size_t>(count));
-    readAhead.begin += count;
+    Deliver(buffer, count);
     return true;
 }
 
@@ -89,8 +94,7 @@ uint32_t ReadAheadRead(uint8_t* buffer, int32_t count, int32_t& done) {
         error = 0;
     }
     done = held < count ? held : count;
-    std::memcpy(buffer, readAhead.data + readAhead.begin, static_cast<size_t>(done));
-    readAhead.begin += done;
+    Deliver(buffer, done);
     return error;
 }
 

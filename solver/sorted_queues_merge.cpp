@@ -76,6 +76,18 @@ bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int32_t& hand
     int32_t tail = 1;
     int32_t next = 2;
 
+    // The new sum came out below the queued ones: the heap loop finishes
+    // the run from here.
+    auto handOver = [&](int64_t sum) {
+        store.totalCost = total;
+        HandOverToHeap(store, sorted + head, tail - head, sorted + next, count - next, sum);
+        // Each combination takes two values (next of them from the values,
+        // head from the queue) and gives one sum; all sums but this one are
+        // queued (tail). After c combinations, next + head = 2c and
+        // tail = c - 1.
+        handedOver = next + head - tail - 1;
+    };
+
     // Takes the new sum into the queue, where it keeps the queue sorted: at
     // least the last queued sum, or the queue is empty. False: it would not,
     // and the heap loop has finished the run instead.
@@ -85,13 +97,7 @@ bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int32_t& hand
             lastSum = sum;
             return true;
         }
-        store.totalCost = total;
-        HandOverToHeap(store, sorted + head, tail - head, sorted + next, count - next, sum);
-        // Each combination takes two values (next of them from the values,
-        // head from the queue) and gives one sum; all sums but this one are
-        // queued (tail). After c combinations, next + head = 2c and
-        // tail = c - 1.
-        handedOver = next + head - tail - 1;
+        handOver(sum);
         return false;
     };
 
@@ -102,17 +108,14 @@ bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int32_t& hand
         const int64_t* nextAt = sorted + next;
         int64_t* tailAt = sorted + tail;
         const int64_t* const lastValue = sorted + count - 1;
+        bool below = false;
+        int64_t sum = 0;
         while (nextAt < lastValue) {
             const int64_t first = TakeSmaller(headAt, nextAt);
-            const int64_t sum = WrappingAdd(first, TakeSmaller(headAt, nextAt));
+            sum = WrappingAdd(first, TakeSmaller(headAt, nextAt));
             total = WrappingAdd(total, sum);
-            if (sum < lastSum && headAt != tailAt) [[unlikely]] {
-                head = static_cast<int32_t>(headAt - sorted);
-                tail = static_cast<int32_t>(tailAt - sorted);
-                next = static_cast<int32_t>(nextAt - sorted);
-                queueSum(sum);  // below the queued sums: the heap loop finishes the run
-                return true;
-            }
+            below = sum < lastSum && headAt != tailAt;
+            if (below) [[unlikely]] break;
             *tailAt++ = sum;
             lastSum = sum;
             *tailAt = QUEUE_END;
@@ -120,6 +123,10 @@ bool MergeBySortedQueues(SolverStore& store, SortScratch& scratch, int32_t& hand
         head = static_cast<int32_t>(headAt - sorted);
         tail = static_cast<int32_t>(tailAt - sorted);
         next = static_cast<int32_t>(nextAt - sorted);
+        if (below) {
+            handOver(sum);
+            return true;
+        }
     }
 
     // One value at most left, and the queue.

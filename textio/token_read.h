@@ -37,6 +37,12 @@ const uint8_t* TakeThirdWord(const uint8_t* digits, const uint8_t* fillEnd, uint
 // above do not take ends here.
 void ReadToken(TextChannel& channel, int bitWidth, int64_t& value);
 
+// A magnitude in range as a value, negated as unsigned: -2^63 is the one
+// magnitude a signed negation cannot take.
+inline int64_t SignedValue(bool negative, uint64_t magnitude) {
+    return static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
+}
+
 // The end of an in-place decimal read: the position moved onto the blank
 // behind the digits, and the value or the failure stored as the general
 // rules would.
@@ -48,8 +54,7 @@ void ReadToken(TextChannel& channel, int bitWidth, int64_t& value);
         PendingIoCode = IO_INVALID_NUMBER;
         return;
     }
-    // Negated as unsigned: -2^63 is the one magnitude a signed negation cannot take.
-    value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
+    value = SignedValue(negative, magnitude);
 }
 
 }  // namespace korvane

@@ -60,8 +60,7 @@ template <bool NEAR_START>
         if (taken.after != after || taken.magnitude > INT64_LIMIT - !negative) return false;
         magnitude = taken.magnitude;
     }
-    // Negated as unsigned, as everywhere.
-    value = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
+    value = SignedValue(negative, magnitude);
     return true;
 }
 
@@ -109,7 +108,7 @@ inline void FindTokens(const uint8_t* buffer, int32_t scan, int32_t end, FillTok
         const uint64_t stray =
             ~blank[k] & ~digit[k] & ~(tokens.minus[k] & starts & digitAfter) & LowBits(end - k * WINDOW_SIZE);
         const uint64_t stops = stray | ctrlZ[k];
-        if (stops != 0 && tokens.limit == CHANNEL_BUFFER_SIZE) tokens.limit = k * WINDOW_SIZE + std::countr_zero(stops);
+        if (stops != 0 && tokens.limit == CHANNEL_BUFFER_SIZE) tokens.limit = k * WINDOW_SIZE + LowestBit(stops);
     }
 }
 
@@ -213,10 +212,11 @@ bool CrossFill(TextChannel& channel, int32_t running, int64_t*& out) {
     if (ready < channel.capacity || channel.end != channel.capacity || channel.end - running > MOST_DIGITS + 1) {
         return false;
     }
+    const bool cut = running < channel.end;  // a token runs into the next fill
+    const bool negative = cut && channel.bufferAddress[running] == '-';
     int32_t tail = 0;
     uint64_t magnitude = 0;
-    const bool negative = running < channel.end && channel.bufferAddress[running] == '-';
-    if (running < channel.end) {
+    if (cut) {
         int32_t digits = 0;
         // Below 10^19 and so below 2^64: no wrap before the range check.
         const auto takeDigit = [&](uint8_t byte) {
@@ -232,15 +232,12 @@ bool CrossFill(TextChannel& channel, int32_t running, int64_t*& out) {
         }
         if (digits == 0 || magnitude > INT64_LIMIT - !negative) return false;
     }
-    // The fill FillBuffer would make, taken straight from where it waits.
+    // The fill FillBuffer would make, taken straight from where it waits;
+    // the position rests on the blank behind the cut token, if any.
     if (!HostTakeAhead(channel.handle, channel.bufferAddress, channel.capacity)) return false;
     channel.end = channel.capacity;
-    channel.position = 0;
-    if (running < channel.capacity) {
-        channel.position = tail;
-        // Negated as unsigned, as everywhere.
-        *out-- = static_cast<int64_t>(negative ? uint64_t{0} - magnitude : magnitude);
-    }
+    channel.position = tail;
+    if (cut) *out-- = SignedValue(negative, magnitude);
     return true;
 }
 
