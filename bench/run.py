@@ -141,25 +141,34 @@ def CheckOutputs(inputs, programs):
     return failures
 
 
+def ParseTimes(output, entry, programs, rounds):
+    """time_runs' lines into the entry: times (ms per round), peak memory (KiB) and the median page
+    faults of a timed run, per program."""
+    times = [[None] * rounds for _ in programs]
+    memory = [0] * len(programs)
+    faults = [[] for _ in programs]
+    for line in output.splitlines():
+        fields = line.split()
+        if fields[0] == "time":
+            roundIndex, index, nanoseconds, status, pageFaults = map(int, fields[1:])
+            if status != 0:
+                sys.exit(f"run.py: {programs[index][0]} exited with {status} on {entry['dir']}")
+            times[index][roundIndex] = nanoseconds / 1e6
+            faults[index].append(pageFaults)
+        elif fields[0] == "mem":
+            index, kib, status = map(int, fields[1:])
+            memory[index] = max(memory[index], kib)
+    entry["times"] = times
+    entry["memory"] = memory
+    entry["faults"] = [statistics.median(series) if series else None for series in faults]
+
+
 def TimeInputs(buildDir, inputs, programs, rounds, warmup):
     timer = os.path.join(buildDir, "bench/time_runs")
     for entry in inputs:
         command = [timer, str(rounds), str(warmup), entry["dir"]] + [path for _, path in programs]
         output = Run(command, capture_output=True, text=True).stdout
-        times = [[None] * rounds for _ in programs]
-        memory = [0] * len(programs)
-        for line in output.splitlines():
-            fields = line.split()
-            if fields[0] == "time":
-                roundIndex, index, nanoseconds, status = map(int, fields[1:])
-                if status != 0:
-                    sys.exit(f"run.py: {programs[index][0]} exited with {status} on {entry['dir']}")
-                times[index][roundIndex] = nanoseconds / 1e6
-            elif fields[0] == "mem":
-                index, kib, status = map(int, fields[1:])
-                memory[index] = max(memory[index], kib)
-        entry["times"] = times
-        entry["memory"] = memory
+        ParseTimes(output, entry, programs, rounds)
         Summarise(entry, programs)
         line = "  ".join(f"{name} {entry['median'][i]:.2f} ms" for i, (name, _) in enumerate(programs))
         print(f"  {entry['kind']:>8}-{entry['size']:<6} {line}", flush=True)
@@ -400,14 +409,20 @@ def Loaded(load):
     return load == load and load >= (os.cpu_count() or 1) / 2  # NaN (no load average) is never loaded
 
 
-def TrivialRun(programs, workDir):
+def TrivialRun(buildDir, programs, workDir, rounds, warmup):
     """Instructions (callgrind) and system calls (strace -f -c) of a run with a count of 1, in an empty
-    environment (env -i), for korvane and the hand-tuned solution: what starting and ending costs."""
+    environment (env -i), for korvane and the hand-tuned solution, and every program's wall time and page
+    faults on it: what starting and ending costs."""
     directory = os.path.join(workDir, "trivial")
     os.makedirs(directory, exist_ok=True)
     with open(os.path.join(directory, "korvane.in"), "w") as file:
         file.write("1\n5\n")
-    results = {}
+    timed = {"dir": directory}
+    command = [os.path.join(buildDir, "bench/time_runs"), str(rounds), str(warmup), directory]
+    ParseTimes(Run(command + [path for _, path in programs], capture_output=True, text=True).stdout, timed,
+               programs, rounds)
+    results = {"started": [(name, statistics.median(timed["times"][index]), timed["faults"][index])
+                           for index, (name, _) in enumerate(programs)]}
     for name, path in programs:
         if name not in ("korvane", "hand-tuned"):
             continue
@@ -434,13 +449,18 @@ def TrivialLine(trivial):
     """One sentence on the trivial run, or None when nothing was counted."""
     parts = []
     for name, entry in trivial.items():
+        if name == "started":
+            continue
         ir = f"{entry['ir']:,} instructions" if entry.get("ir") else "instructions not counted"
         calls = f"{entry['calls']} system calls" if entry.get("calls") else "system calls not counted"
         parts.append(f"{name} {ir} and {calls}")
     if not parts:
         return None
+    started = "; ".join(f"{name} {milliseconds:.2f} ms, {faults:.0f} page faults"
+                        for name, milliseconds, faults in trivial["started"])
     return ("A trivial run (a count of 1) in an empty environment (`env -i`), whole process, callgrind and "
-            "`strace -f -c`: " + "; ".join(parts) + ".")
+            "`strace -f -c`: " + "; ".join(parts) + ". Wall time and page faults of the same input in "
+            "interleaved rounds (medians; the faults as the kernel counts them for the child): " + started + ".")
 
 
 def WrapProse(lines, width=104):
@@ -511,6 +531,14 @@ def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath, trivial):
     peaks = "".join(f", {name} {max(entry['memory'][names.index(name)] for entry in main) / 1024:.1f} MiB"
                     for name in ("typical", "hand-tuned") if name in names)
     lines.append(f"Peak memory at N = {sizes[-1]}: korvane {min(memory) / 1024:.1f}-{max(memory) / 1024:.1f} MiB{peaks}.")
+    faultRanges = []
+    for index, name in enumerate(names):
+        counts = [entry["faults"][index] for entry in main if entry["faults"][index] is not None]
+        if counts:
+            faultRanges.append(f"{name} {min(counts):.0f}-{max(counts):.0f}")
+    if faultRanges:
+        lines.append(f"Page faults per run at N = {sizes[-1]} (medians, fewest to most over the kinds): "
+                     + "; ".join(faultRanges) + ".")
     if TrivialLine(trivial):
         lines.append(TrivialLine(trivial))
     lines.append("")
@@ -589,7 +617,7 @@ def main():
         if not arguments.no_callgrind:
             print("counting instructions (callgrind)", flush=True)
             CountInstructions(inputs, programs, outDir)
-        trivial = TrivialRun(programs, workDir)
+        trivial = TrivialRun(buildDir, programs, workDir, arguments.rounds, arguments.warmup)
         WriteCsv(inputs, programs, outDir)
         WriteSvg(inputs, programs, outDir)
         text = WriteMarkdown(inputs, programs, arguments, outDir, failures)

@@ -8,8 +8,11 @@
 // after the same neighbour. WARMUP untimed rounds come first.
 //
 // Timed runs are started with posix_spawn, the cheapest start there is, and
-// print "time ROUND INDEX NANOSECONDS STATUS" (wall time from spawn to reaped
-// exit). The child of a posix_spawn shares this process's memory until its
+// print "time ROUND INDEX NANOSECONDS STATUS FAULTS": wall time from spawn to
+// reaped exit, and the page faults the kernel counted for the child (each a
+// trap to the kernel, which on a virtual machine costs far more than the
+// instructions around it; a spawned child borrows our memory until its exec
+// and takes no fault of ours). The child of a posix_spawn shares this process's memory until its
 // exec, so its peak resident set would be ours; the warm-up runs are started
 // with fork instead and print "mem INDEX KIB STATUS", the child's own peak
 // resident set.
@@ -32,6 +35,7 @@ namespace {
 struct RunResult {
     int64_t wallNanoseconds = 0;
     long maxResidentKib = 0;
+    long pageFaults = 0;
     int exitStatus = -1;
 };
 
@@ -86,6 +90,7 @@ bool RunSpawned(const char* program, RunResult& result) {
     rusage usage {};
     if (wait4(child, &status, 0, &usage) != child) return false;
     result.wallNanoseconds = NowNanoseconds() - start;
+    result.pageFaults = usage.ru_minflt + usage.ru_majflt;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return true;
 }
@@ -118,8 +123,8 @@ int main(int argc, char** argv) {
             if (round < 0) {
                 std::printf("mem %d %ld %d\n", index, result.maxResidentKib, result.exitStatus);
             } else {
-                std::printf("time %d %d %lld %d\n", round, index, static_cast<long long>(result.wallNanoseconds),
-                            result.exitStatus);
+                std::printf("time %d %d %lld %d %ld\n", round, index,
+                            static_cast<long long>(result.wallNanoseconds), result.exitStatus, result.pageFaults);
             }
         }
     }
