@@ -535,9 +535,10 @@ def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath, trivial):
     for index, name in enumerate(names):
         counts = [entry["faults"][index] for entry in main if entry["faults"][index] is not None]
         if counts:
-            faultRanges.append(f"{name} {min(counts):.0f}-{max(counts):.0f}")
+            span = f"{min(counts):.0f}" if min(counts) == max(counts) else f"{min(counts):.0f}-{max(counts):.0f}"
+            faultRanges.append(f"{name} {span}")
     if faultRanges:
-        lines.append(f"Page faults per run at N = {sizes[-1]} (medians, fewest to most over the kinds): "
+        lines.append(f"Page faults per run at N = {sizes[-1]} (medians; a range where the kinds differ): "
                      + "; ".join(faultRanges) + ".")
     if TrivialLine(trivial):
         lines.append(TrivialLine(trivial))
