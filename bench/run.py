@@ -163,12 +163,16 @@ def ParseTimes(output, entry, programs, rounds):
     entry["faults"] = [statistics.median(series) if series else None for series in faults]
 
 
+def TimeEntry(buildDir, entry, programs, rounds, warmup):
+    """Every program in interleaved rounds on the entry's input (time_runs), parsed into the entry."""
+    command = [os.path.join(buildDir, "bench/time_runs"), str(rounds), str(warmup), entry["dir"]]
+    output = Run(command + [path for _, path in programs], capture_output=True, text=True).stdout
+    ParseTimes(output, entry, programs, rounds)
+
+
 def TimeInputs(buildDir, inputs, programs, rounds, warmup):
-    timer = os.path.join(buildDir, "bench/time_runs")
     for entry in inputs:
-        command = [timer, str(rounds), str(warmup), entry["dir"]] + [path for _, path in programs]
-        output = Run(command, capture_output=True, text=True).stdout
-        ParseTimes(output, entry, programs, rounds)
+        TimeEntry(buildDir, entry, programs, rounds, warmup)
         Summarise(entry, programs)
         line = "  ".join(f"{name} {entry['median'][i]:.2f} ms" for i, (name, _) in enumerate(programs))
         print(f"  {entry['kind']:>8}-{entry['size']:<6} {line}", flush=True)
@@ -418,11 +422,10 @@ def TrivialRun(buildDir, programs, workDir, rounds, warmup):
     with open(os.path.join(directory, "korvane.in"), "w") as file:
         file.write("1\n5\n")
     timed = {"dir": directory}
-    command = [os.path.join(buildDir, "bench/time_runs"), str(rounds), str(warmup), directory]
-    ParseTimes(Run(command + [path for _, path in programs], capture_output=True, text=True).stdout, timed,
-               programs, rounds)
-    results = {"started": [(name, statistics.median(timed["times"][index]), timed["faults"][index])
-                           for index, (name, _) in enumerate(programs)]}
+    TimeEntry(buildDir, timed, programs, rounds, warmup)
+    started = [(name, statistics.median(timed["times"][index]), timed["faults"][index])
+               for index, (name, _) in enumerate(programs)]
+    counted = {}
     for name, path in programs:
         if name not in ("korvane", "hand-tuned"):
             continue
@@ -439,18 +442,16 @@ def TrivialRun(buildDir, programs, workDir, rounds, warmup):
             with open(outFile) as file:
                 totals = [line.split() for line in file if line.rstrip().endswith(" total")]
             entry["calls"] = int(totals[-1][3]) if totals else None
-        results[name] = entry
+        counted[name] = entry
     if not shutil.which("valgrind") or not shutil.which("strace"):
         print("run.py: valgrind or strace not found; the trivial run is counted in part", file=sys.stderr)
-    return results
+    return {"counted": counted, "started": started}
 
 
 def TrivialLine(trivial):
     """One sentence on the trivial run, or None when nothing was counted."""
     parts = []
-    for name, entry in trivial.items():
-        if name == "started":
-            continue
+    for name, entry in trivial["counted"].items():
         ir = f"{entry['ir']:,} instructions" if entry.get("ir") else "instructions not counted"
         calls = f"{entry['calls']} system calls" if entry.get("calls") else "system calls not counted"
         parts.append(f"{name} {ir} and {calls}")

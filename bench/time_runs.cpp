@@ -11,9 +11,9 @@
 // print "time ROUND INDEX NANOSECONDS STATUS FAULTS": wall time from spawn to
 // reaped exit, and the page faults the kernel counted for the child (each a
 // trap to the kernel, which on a virtual machine costs far more than the
-// instructions around it; a spawned child borrows our memory until its exec
-// and takes no fault of ours). The child of a posix_spawn shares this process's memory until its
-// exec, so its peak resident set would be ours; the warm-up runs are started
+// instructions around it). The child of a posix_spawn shares this process's
+// memory until its exec, so it takes none of our faults, but its peak
+// resident set would be ours; the warm-up runs are started
 // with fork instead and print "mem INDEX KIB STATUS", the child's own peak
 // resident set.
 #include <fcntl.h>
