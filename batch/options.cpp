@@ -173,6 +173,7 @@ void PrintUsage(FILE* to) {
         "usage: korvane-batch [OPTION]... DIRECTORY...\n"
         "       korvane-batch [OPTION]... --from FILE     (NUL-ended directory names; - for standard input)\n"
         "       korvane-batch --summarize RESULTS...     (adds up results files)\n"
+        "       korvane-batch --slurm-array [--summary] LIST [CHUNK]   (korvane-slurm-array's work)\n"
         "Runs korvane in each directory and leaves korvane.out, korvane.report and korvane.status there.\n"
         "  -j, --jobs N       runs at once (default: the processors)\n"
         "  --timeout SECONDS  time limit of each run (default 60); the run is killed after it\n"
