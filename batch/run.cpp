@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,26 @@ int PrintSummary(const Tally& tally, int status) {
     return status;
 }
 
+namespace {
+
+// A job holds up to six descriptors at once (its two working directories and
+// their reports, and the input directories whose results wait to be placed);
+// the batch itself a dozen. No more jobs than the limit on open files leaves
+// room for, so that every directory runs however low the limit is.
+constexpr unsigned long DESCRIPTORS_PER_JOB = 6;
+constexpr unsigned long DESCRIPTORS_OF_OUR_OWN = 12;
+
+unsigned JobsWithinDescriptorLimit(unsigned jobs) {
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return jobs;
+    const unsigned long room = limit.rlim_cur > DESCRIPTORS_OF_OUR_OWN + DESCRIPTORS_PER_JOB
+                                   ? (limit.rlim_cur - DESCRIPTORS_OF_OUR_OWN) / DESCRIPTORS_PER_JOB
+                                   : 1;
+    return room < jobs ? static_cast<unsigned>(room) : jobs;
+}
+
+}  // namespace
+
 int RunBatch(const Options& options, const std::vector<std::string>& directories) {
     std::string message;
     const std::string program = FindProgram(options.program, message);
@@ -49,6 +70,7 @@ int RunBatch(const Options& options, const std::vector<std::string>& directories
 
     Options runOptions = options;
     if (runOptions.jobs == 0) runOptions.jobs = ProcessorCount();
+    runOptions.jobs = JobsWithinDescriptorLimit(runOptions.jobs);
     std::vector<Outcome> outcomes(directories.size());
     int stopSignal = 0;
     std::string ownFailure;

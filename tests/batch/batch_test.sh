@@ -392,9 +392,10 @@ sys.exit(subprocess.run(sys.argv[2:], stdout=writer).returncode % 256)' "$output
     ;;
 
   descriptors)
-    # At most one descriptor a directory: under a limit of 24 open files,
-    # 2,000 directories of every kind (a run, a refused input, no input, no
-    # directory at all) all get their outcome.
+    # At most one descriptor a directory, and no more jobs than the limit on
+    # open files leaves room for: under a limit of 24, 2,000 directories of
+    # every kind (a run, a refused input, no input, no directory at all) all
+    # get their outcome, with the jobs by default and with the most asked.
     python3 - "$scratch" <<'PYTHON'
 import os, sys
 os.chdir(sys.argv[1])
@@ -410,11 +411,14 @@ with open("list", "wb") as names:
             os.symlink("/dev/null", f"inputs/{i}/korvane.in")
         names.write(f"inputs/{i}\0".encode())
 PYTHON
-    RunIn "$scratch" bash -c 'ulimit -n 24 && exec timeout "$1" "$2" -j 2 --from list --results results.tsv' - "$BOUND" "$KORVANE_BATCH"
-    ExpectEq status 1 "$status"
-    ExpectEq stderr "" "$err"
-    ExpectEq "statuses" "500 0 500 2 500 missing 500 refused" "$(sed 1d "$scratch/results.tsv" | cut -f2 | sort | uniq -c | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')"
-    ExpectEq "every total" 500 "$(cd "$inputs" && for ((i = 0; i < 2000; i += 4)); do [[ $(cat "$i/korvane.out" 2>/dev/null) == "$((i + 1))"$'\r' ]] && echo; done | wc -l)"
+    for jobs in "" "-j 100000"; do
+      rm -f "$scratch/results.tsv" "$inputs"/*/korvane.{out,report,status}
+      RunIn "$scratch" bash -c 'ulimit -n 24 && exec timeout "$1" "$2" $3 --from list --results results.tsv' - "$BOUND" "$KORVANE_BATCH" "$jobs"
+      ExpectEq "[$jobs]: status" 1 "$status"
+      ExpectEq "[$jobs]: stderr" "" "$err"
+      ExpectEq "[$jobs]: statuses" "500 0 500 2 500 missing 500 refused" "$(sed 1d "$scratch/results.tsv" | cut -f2 | sort | uniq -c | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')"
+      ExpectEq "[$jobs]: every total" 500 "$(cd "$inputs" && for ((i = 0; i < 2000; i += 4)); do [[ $(cat "$i/korvane.out" 2>/dev/null) == "$((i + 1))"$'\r' ]] && echo; done | wc -l)"
+    done
     ;;
 
   empty_names)
