@@ -18,8 +18,26 @@
 namespace korvane::batch {
 
 namespace {
+
+// A job holds up to six descriptors at once (its two working directories and
+// their reports, and the input directories whose results wait to be placed);
+// the batch itself a dozen. No more jobs than the limit on open files leaves
+// room for, so that every directory runs however low the limit is.
+constexpr unsigned long DESCRIPTORS_PER_JOB = 6;
+constexpr unsigned long DESCRIPTORS_OF_OUR_OWN = 12;
+
 const char* programName = "korvane-batch";
+
+unsigned JobsWithinDescriptorLimit(unsigned jobs) {
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return jobs;
+    const unsigned long room = limit.rlim_cur > DESCRIPTORS_OF_OUR_OWN + DESCRIPTORS_PER_JOB
+                                   ? (limit.rlim_cur - DESCRIPTORS_OF_OUR_OWN) / DESCRIPTORS_PER_JOB
+                                   : 1;
+    return room < jobs ? static_cast<unsigned>(room) : jobs;
 }
+
+}  // namespace
 
 void SetProgramName(const char* name) { programName = name; }
 
@@ -37,26 +55,6 @@ int PrintSummary(const Tally& tally, int status) {
     }
     return status;
 }
-
-namespace {
-
-// A job holds up to six descriptors at once (its two working directories and
-// their reports, and the input directories whose results wait to be placed);
-// the batch itself a dozen. No more jobs than the limit on open files leaves
-// room for, so that every directory runs however low the limit is.
-constexpr unsigned long DESCRIPTORS_PER_JOB = 6;
-constexpr unsigned long DESCRIPTORS_OF_OUR_OWN = 12;
-
-unsigned JobsWithinDescriptorLimit(unsigned jobs) {
-    rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return jobs;
-    const unsigned long room = limit.rlim_cur > DESCRIPTORS_OF_OUR_OWN + DESCRIPTORS_PER_JOB
-                                   ? (limit.rlim_cur - DESCRIPTORS_OF_OUR_OWN) / DESCRIPTORS_PER_JOB
-                                   : 1;
-    return room < jobs ? static_cast<unsigned>(room) : jobs;
-}
-
-}  // namespace
 
 int RunBatch(const Options& options, const std::vector<std::string>& directories) {
     std::string message;
