@@ -15,6 +15,8 @@ namespace {
 constexpr const char* RESULT_NAMES[] = {"korvane.out", "korvane.report", "korvane.status"};
 constexpr int CREATE_ATTEMPTS = 16;
 
+}  // namespace
+
 const char* KindOf(mode_t mode) {
     if (S_ISLNK(mode)) return "a symbolic link";
     if (S_ISFIFO(mode)) return "a FIFO";
@@ -24,6 +26,8 @@ const char* KindOf(mode_t mode) {
     if (S_ISSOCK(mode)) return "a socket";
     return "not a regular file";
 }
+
+namespace {
 
 int Refuse(Outcome& outcome, const char* status, std::string reason) {
     outcome.status = status;
@@ -45,6 +49,8 @@ std::string TemporaryName() {
 }  // namespace
 
 int OpenDirectory(const std::string& path, bool followLinks, Outcome& outcome) {
+    // An empty name is no directory's, least of all the batch's own.
+    if (path.empty()) return Refuse(outcome, "refused", "an empty name: not run");
     int current = AT_FDCWD;
     size_t start = 0;
     if (!path.empty() && path[0] == '/') {
@@ -78,10 +84,6 @@ int OpenDirectory(const std::string& path, bool followLinks, Outcome& outcome) {
         if (current != AT_FDCWD) close(current);
         current = next;
         start = end + 1;
-    }
-    if (current == AT_FDCWD) {  // the path named the current directory only, as "" would
-        current = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (current < 0) return Refuse(outcome, "refused", std::string(".: ") + std::strerror(errno));
     }
     return current;
 }
@@ -133,6 +135,11 @@ int OpenInput(int directory, bool followLinks, Outcome& outcome) {
     const int fd = openat(directory, "korvane.in",
                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     struct stat opened;
+    if (fd < 0 && errno != ENOENT && errno != ELOOP && errno != ENOTDIR) {
+        // Not a change of the name: the system's own reason (EACCES, EMFILE, ...).
+        Refuse(outcome, "refused", std::string("korvane.in cannot be opened: ") + std::strerror(errno));
+        return -2;
+    }
     if (fd < 0 || fstat(fd, &opened) < 0 || opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino ||
         (!followLinks && !S_ISREG(opened.st_mode))) {
         if (fd >= 0) close(fd);
@@ -142,39 +149,37 @@ int OpenInput(int directory, bool followLinks, Outcome& outcome) {
     return fd;
 }
 
-int PlaceFile(int directory, const char* name, const char* bytes, size_t size) {
-    std::string temporaryName;
-    int fd = -1;
-    for (int attempt = 0; attempt < CREATE_ATTEMPTS && fd < 0; ++attempt) {
-        temporaryName = TemporaryName();
-        fd = openat(directory, temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return errno;
+int CreateTemporary(int directory, std::string& name) {
+    for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
+        name = TemporaryName();
+        const int fd = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
-    const char* temporary = temporaryName.c_str();
-    if (fd < 0) return EEXIST;
+    errno = EEXIST;
+    return -1;
+}
+
+int WriteAll(int fd, const char* bytes, size_t size) {
     while (size > 0) {
         const ssize_t written = write(fd, bytes, size);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            const int error = written < 0 ? errno : EIO;
-            close(fd);
-            unlinkat(directory, temporary, 0);
-            return error;
-        }
+        if (written <= 0) return written < 0 ? errno : EIO;
         bytes += written;
         size -= static_cast<size_t>(written);
     }
-    if (close(fd) < 0 && errno != EINTR) {
-        const int error = errno;
-        unlinkat(directory, temporary, 0);
-        return error;
-    }
-    if (renameat(directory, temporary, directory, name) < 0) {
-        const int error = errno;
-        unlinkat(directory, temporary, 0);
-        return error;
-    }
     return 0;
+}
+
+int PlaceFile(int directory, const char* name, const char* bytes, size_t size) {
+    std::string temporaryName;
+    const int fd = CreateTemporary(directory, temporaryName);
+    if (fd < 0) return errno;
+    const char* temporary = temporaryName.c_str();
+    int error = WriteAll(fd, bytes, size);
+    if (close(fd) < 0 && errno != EINTR && error == 0) error = errno;
+    if (error == 0 && renameat(directory, temporary, directory, name) < 0) error = errno;
+    if (error != 0) unlinkat(directory, temporary, 0);
+    return error;
 }
 
 }  // namespace korvane::batch

@@ -21,7 +21,7 @@ bool ReadNameList(int fd, std::vector<std::string>& names) {
         for (ssize_t at = 0; at < got; ++at) {
             if (buffer[at] != '\0') {
                 pending += buffer[at];
-            } else if (!pending.empty()) {
+            } else {
                 names.push_back(std::move(pending));
                 pending.clear();
             }

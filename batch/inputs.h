@@ -6,8 +6,9 @@
 
 namespace korvane::batch {
 
-// Appends the NUL-ended names read from fd (a last name may lack its NUL;
-// empty names are skipped). False with errno when the read fails.
+// Appends the NUL-ended names read from fd (a last name may lack its NUL).
+// A doubled NUL is an empty name, kept in its place: it is refused when run,
+// and the names after it keep their places. False with errno when the read fails.
 bool ReadNameList(int fd, std::vector<std::string>& names);
 
 // The korvane to run, as an absolute path: the one named, else the one

@@ -5,6 +5,7 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,29 @@ constexpr int INPUT_FD = 3;
 constexpr int DEFAULT_SIGNALS[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGXFSZ, SIGXCPU, SIGCHLD, SIGALRM};
 // Signals that end the batch: the runs are stopped and the summary printed first.
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+// korvane writes nothing but korvane.out, in the private working directory,
+// and its report, to memory: a run that stops on a failed write (101, or the
+// system's disk full, write-protected or write fault) failed in the batch's
+// own directory, whatever its input.
+constexpr const char* WRITE_FAILURES[] = {"101", "112", "150", "160"};
+
+bool IsWriteFailure(const std::string& status) {
+    for (const char* code : WRITE_FAILURES) {
+        if (status == code) return true;
+    }
+    return false;
+}
+
+// What a directory's file system lacks, as far as it tells.
+std::string Lack(int directory) {
+    struct statvfs system;
+    if (fstatvfs(directory, &system) != 0) return "";
+    if (system.f_flag & ST_RDONLY) return ": the file system is read-only";
+    if (system.f_bavail == 0) return ": no space left";
+    if (system.f_favail == 0) return ": no file entries left";
+    return "";
+}
 
 std::string FirstLine(const std::string& text) {
     std::string line = text.substr(0, text.find('\n'));
@@ -227,6 +251,19 @@ void Launcher::Finish(Slot& slot, int waitStatus) {
         outcome.result = "ended by " + outcome.status;
     }
 
+    if (IsExitStatus(outcome.status) && IsWriteFailure(outcome.status)) {
+        // No result of the input's: its directory gets none, and no run starts after it.
+        unlinkat(slot.directoryFd, "korvane.out", 0);
+        if (ftruncate(slot.reportFd, 0) == 0) lseek(slot.reportFd, 0, SEEK_SET);
+        close(slot.targetFd);
+        slot.targetFd = -1;
+        if (ownFailure.empty()) {
+            ownFailure = slot.path + ": korvane could not write korvane.out in the batch's working directory" +
+                         Lack(slot.directoryFd) + " (it ended with " + outcome.status + ")";
+        }
+        return;
+    }
+
     const std::string report = ReadAll(slot.reportFd);
     // Emptied for the next run; an in-memory file cannot refuse that.
     if (ftruncate(slot.reportFd, 0) == 0) lseek(slot.reportFd, 0, SEEK_SET);
@@ -285,12 +322,12 @@ int Launcher::RunAll(Progress& shownProgress) {
     size_t running = 0;
     size_t ended = 0;
     progress->Update(0, NowMs(), true);
-    while ((next < directories.size() && stopSignal == 0) || running > 0 || ended > 0) {
+    while ((next < directories.size() && stopSignal == 0 && ownFailure.empty()) || running > 0 || ended > 0) {
         // The next runs start before the results of those that ended are
         // placed, so that placing them overlaps with running.
         for (Slot& slot : slots) {
             while (slot.pid == 0 && !slot.ended && running < options.jobs && next < directories.size() &&
-                   stopSignal == 0) {
+                   stopSignal == 0 && ownFailure.empty()) {
                 if (Start(next++, slot)) ++running;
             }
         }

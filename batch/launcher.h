@@ -26,6 +26,9 @@ public:
     bool Prepare(std::string& message);
     // Runs every directory. Returns the signal that interrupted it, or 0.
     int RunAll(Progress& progress);
+    // Why the batch stopped starting runs on its own account (its working
+    // directory failed), or empty.
+    const std::string& OwnFailure() const { return ownFailure; }
 
 private:
     // A working directory only this process writes in: korvane.in there is a
@@ -64,6 +67,7 @@ private:
     int nullFd = -1;
     posix_spawnattr_t attributes;
     size_t doneCount = 0;
+    std::string ownFailure;
     Progress* progress = nullptr;
 };
 

@@ -8,15 +8,38 @@ namespace korvane::batch {
 namespace {
 
 bool ParseCount(const char* text, unsigned& value) {
-    if (*text < '1' || *text > '9') return false;
     unsigned long long number = 0;
-    for (; *text; ++text) {
-        if (*text < '0' || *text > '9') return false;
-        number = number * 10 + static_cast<unsigned>(*text - '0');
-        if (number > 100'000) return false;
-    }
+    if (!ParseNumber(text, 1, 100'000, number)) return false;
     value = static_cast<unsigned>(number);
     return true;
+}
+
+// korvane-slurm-array's command line, after --slurm-array: [--summary] LIST [CHUNK].
+ParseResult ParseArrayOptions(int argc, char** argv, Options& options, std::string& message) {
+    int index = 2;
+    options.array = ArrayMode::Task;
+    if (index < argc && (std::strcmp(argv[index], "-h") == 0 || std::strcmp(argv[index], "--help") == 0)) {
+        return ParseResult::Help;
+    }
+    if (index < argc && std::strcmp(argv[index], "--summary") == 0) {
+        options.array = ArrayMode::Summary;
+        ++index;
+    }
+    if (argc - index < 1 || argc - index > 2) {
+        message = "takes a list and, if not 50, the directories per task";
+        return ParseResult::UsageError;
+    }
+    if (argv[index][0] == '\0') {
+        message = "the list needs a non-empty name";
+        return ParseResult::UsageError;
+    }
+    options.operands.emplace_back(argv[index]);
+    if (index + 1 < argc && !ParseNumber(argv[index + 1], 1, ~0ULL, options.chunk)) {
+        message = std::string("the chunk must be a whole number from 1 to 18446744073709551615, not [") +
+                  argv[index + 1] + "]";
+        return ParseResult::UsageError;
+    }
+    return ParseResult::Run;
 }
 
 // Seconds with up to three decimals, above 0 and at most a day.
@@ -65,7 +88,22 @@ bool Is(const char* argument, const char* name) {
 
 }  // namespace
 
+bool ParseNumber(const char* text, unsigned long long min, unsigned long long max, unsigned long long& value) {
+    if (*text < '0' || *text > '9' || (text[0] == '0' && text[1] != '\0')) return false;
+    unsigned long long number = 0;
+    for (; *text; ++text) {
+        if (*text < '0' || *text > '9') return false;
+        const unsigned digit = static_cast<unsigned>(*text - '0');
+        if (digit > max || number > (max - digit) / 10) return false;
+        number = number * 10 + digit;
+    }
+    if (number < min) return false;
+    value = number;
+    return true;
+}
+
 ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& message) {
+    if (argc > 1 && std::strcmp(argv[1], "--slurm-array") == 0) return ParseArrayOptions(argc, argv, options, message);
     bool optionsEnd = false;
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];
@@ -135,13 +173,28 @@ void PrintUsage(FILE* to) {
         "usage: korvane-batch [OPTION]... DIRECTORY...\n"
         "       korvane-batch [OPTION]... --from FILE     (NUL-ended directory names; - for standard input)\n"
         "       korvane-batch --summarize RESULTS...     (adds up results files)\n"
+        "       korvane-batch --slurm-array [--summary] LIST [CHUNK]   (korvane-slurm-array's work)\n"
         "Runs korvane in each directory and leaves korvane.out, korvane.report and korvane.status there.\n"
         "  -j, --jobs N       runs at once (default: the processors)\n"
         "  --timeout SECONDS  time limit of each run (default 60); the run is killed after it\n"
         "  --results FILE     one tab-separated line per directory: directory, status, result, milliseconds\n"
         "  --follow-links     follow symbolic links and run korvane.in of any kind (a trusted tree)\n"
         "  --korvane PROGRAM  the program to run (default: the korvane beside korvane-batch, else on PATH)\n"
-        "Exit status: 0 when every run gave 0, 1 when any stopped or was refused, 2 on a usage error.\n",
+        "Exit status: 0 when every run gave 0; 1 when every directory has its outcome and one is not 0;\n"
+        "2 on a usage error (nothing ran); 3 when the results file or this summary could not be written;\n"
+        "4 when the batch's own working directory failed and it stopped before every directory ran.\n",
+        to);
+}
+
+void PrintArrayUsage(FILE* to) {
+    std::fputs(
+        "usage: sbatch --array=0-M korvane-slurm-array LIST [CHUNK]    (an array task: runs its chunk)\n"
+        "       korvane-slurm-array --summary LIST [CHUNK]              (after the job: the statuses of all runs)\n"
+        "LIST holds input directories, each name ended by a NUL; CHUNK directories per task, 50 by default.\n"
+        "Exit status of a task: 0 when every directory of its chunk has its outcome; of --summary: 0 when\n"
+        "every run gave 0, 1 when one did not. 2 on a usage error; 3 when the task's results could not be\n"
+        "written; 4 when a task stopped before every directory ran, or a task's results are missing or not\n"
+        "its chunk's.\n",
         to);
 }
 

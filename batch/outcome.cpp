@@ -17,4 +17,21 @@ std::string EscapeField(const std::string& text) {
     return escaped;
 }
 
+std::string EscapeControls(const std::string& escaped) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(escaped.size());
+    for (const char byte : escaped) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 32 || code == 127) {
+            shown += "\\x";
+            shown += DIGITS[code >> 4];
+            shown += DIGITS[code & 15];
+        } else {
+            shown += byte;
+        }
+    }
+    return shown;
+}
+
 }  // namespace korvane::batch

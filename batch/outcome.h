@@ -22,4 +22,8 @@ inline bool IsExitStatus(const std::string& status) {
 // feed and carriage return escaped as \\ \t \n \r; every other byte as it is.
 std::string EscapeField(const std::string& text);
 
+// Escaped text as a terminal shows it: every other control byte (below 32,
+// and 127) as \xHH, so that none of them moves the cursor or erases a line.
+std::string EscapeControls(const std::string& escaped);
+
 }  // namespace korvane::batch

@@ -94,7 +94,7 @@ case "$1" in
   hostile_names)
     # Names with a space, a line end, a tab, a backslash, a leading '-' and a
     # byte that is not UTF-8, from the command line, a list file and standard input.
-    names=("with space" $'two\nlines' $'tab\there' 'back\slash' "-dash" $'latin\xe9')
+    names=("with space" $'two\nlines' $'tab\there' 'back\slash' "-dash" $'latin\xe9' $'cr\rhere')
     for i in "${!names[@]}"; do Input "${names[i]}" "2\n$i 10\n"; done
     printf 'inputs/%s\0' "${names[@]}" >"$scratch/list"
     for source in operands file stdin; do
@@ -105,9 +105,9 @@ case "$1" in
       esac
       ExpectEq "$source: status" 0 "$status"
       ExpectEq "$source: stderr" "" "$err"
-      ExpectEq "$source: stdout" "0 6" "$out"
+      ExpectEq "$source: stdout" "0 7" "$out"
       for i in "${!names[@]}"; do ExpectRun "${names[i]}" "$((i + 10))\r\n" "" 0; done
-      ExpectEq "$source: results" "$(printf 'directory\tstatus\tresult\ninputs/with space\t0\t10\ninputs/two\\nlines\t0\t11\ninputs/tab\\there\t0\t12\ninputs/back\\\\slash\t0\t13\ninputs/-dash\t0\t14\ninputs/latin\xe9\t0\t15\n' | Bytes)" \
+      ExpectEq "$source: results" "$(printf 'directory\tstatus\tresult\ninputs/with space\t0\t10\ninputs/two\\nlines\t0\t11\ninputs/tab\\there\t0\t12\ninputs/back\\\\slash\t0\t13\ninputs/-dash\t0\t14\ninputs/latin\xe9\t0\t15\ninputs/cr\\rhere\t0\t16\n' | Bytes)" \
         "$(ResultsWithoutTimes | Bytes)"
       rm "$inputs"/*/korvane.{out,report,status}
     done
@@ -115,6 +115,15 @@ case "$1" in
     Input $'stop\nhere' '1\n-\n'
     Batch "inputs/stop"$'\n'"here"
     ExpectEq "escaped in the summary" $'106 1\n  inputs/stop\\nhere' "$out"
+    # Terminal control bytes in a name reach neither the summary nor a reason
+    # raw: a name that would erase the line reporting it is shown escaped.
+    erase=$'\e[2K\e[1A'
+    Input "erase${erase}name" '1\n-\n'
+    mkdir -p "$inputs/bell"$'\a'; ln -s /dev/zero "$inputs/bell"$'\a'"/korvane.in"
+    Batch --results results.tsv "inputs/erase${erase}name" "inputs/bell"$'\a'
+    ExpectEq "controls: stdout" $'106 1\n  inputs/erase\\x1b[2K\\x1b[1Aname\nrefused 1\n  inputs/bell\\x07: korvane.in is a symbolic link: not run' "$out"
+    Batch --summarize results.tsv
+    ExpectEq "controls: summarized" $'106 1\n  inputs/erase\\x1b[2K\\x1b[1Aname\nrefused 1\n  inputs/bell\\x07: korvane.in is a symbolic link: not run' "$out"
     # A name that looks like an option is refused as one, and says how to pass it.
     Batch -dash
     ExpectEq "option-like name: status" 2 "$status"
@@ -231,17 +240,28 @@ print(open("korvane.out").read().strip())' "$deep")"
     ;;
 
   read_only)
-    # A read-only directory holding a planted korvane.status of 0: the
-    # batch, run as another user, cannot clear it and says so.
+    # Run as another user: a read-only directory holding a planted
+    # korvane.status of 0, which the batch cannot clear and says so, and a
+    # korvane.in that user may not read, refused with the system's reason.
+    # The programs run from a copy in the scratch directory, which that user
+    # reaches wherever the build tree lies (a clone in a 0700 directory).
     [[ $(id -u) -eq 0 ]] || { echo "skipped: needs root to run the batch as another user"; exit $SKIP; }
+    mkdir "$scratch/bin"
+    cp "$KORVANE_BATCH" "$KORVANE" "$scratch/bin/"
+    chmod 0755 "$scratch" "$scratch/bin" "$inputs"
+    setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$scratch/bin/korvane-batch" ||
+      { echo "skipped: user 65534 cannot reach $scratch (a directory on its way it may not search)"; exit $SKIP; }
     Input locked '2\n7 1q\n'
     echo 0 >"$inputs/locked/korvane.status"
     chmod 0444 "$inputs/locked/korvane.status"
     chmod 0555 "$inputs/locked"
-    chmod 0755 "$scratch" "$inputs"
-    RunIn "$scratch" timeout "$BOUND" setpriv --reuid=65534 --regid=65534 --clear-groups env TMPDIR=/tmp "$KORVANE_BATCH" inputs/locked
+    Input unreadable '2\n1 2\n'
+    chmod 0000 "$inputs/unreadable/korvane.in"
+    chmod 0777 "$inputs/unreadable"
+    RunIn "$scratch" timeout "$BOUND" setpriv --reuid=65534 --regid=65534 --clear-groups env TMPDIR=/tmp \
+      "$scratch/bin/korvane-batch" inputs/locked inputs/unreadable
     ExpectEq status 1 "$status"
-    ExpectEq stdout $'refused 1\n  inputs/locked: cannot remove the earlier korvane.status: Permission denied' "$out"
+    ExpectEq stdout $'refused 2\n  inputs/locked: cannot remove the earlier korvane.status: Permission denied\n  inputs/unreadable: korvane.in cannot be opened: Permission denied' "$out"
     ExpectEq stderr "" "$err"
     ;;
 
@@ -278,17 +298,253 @@ PYTHON
     ExpectEq "results lines" 10001 "$(wc -l <"$scratch/results.tsv")"
     ;;
 
+  results_file)
+    # --results writes a new file beside its name and renames it into place:
+    # a link, FIFO or directory found under the name is refused before
+    # anything runs (never written through, never waited on), and an
+    # earlier results file stays whole until the new one replaces it.
+    Input ok '2\n1 2\n'
+    echo victim >"$scratch/victim"
+    ln -s "$scratch/victim" "$scratch/link.tsv"
+    mkfifo "$scratch/fifo.tsv"
+    mkdir "$scratch/dir.tsv"
+    CASES=(
+      "link.tsv       | link.tsv is a symbolic link: the results go to a regular file only"
+      "fifo.tsv       | fifo.tsv is a FIFO: the results go to a regular file only"
+      "dir.tsv        | dir.tsv is a directory: the results go to a regular file only"
+      "dir.tsv/       | dir.tsv/: names a directory, not a file"
+      "gone/r.tsv     | gone/r.tsv: No such file or directory"
+    )
+    for entry in "${CASES[@]}"; do
+      IFS='|' read -r file message <<<"$entry"
+      file=$(Trim "$file")
+      bound=10 Batch --results "$file" inputs/ok
+      ExpectEq "$file: status" 2 "$status"
+      ExpectEq "$file: message" "korvane-batch: $(Trim "$message")" "$err"
+      ExpectEq "$file: nothing ran" "korvane.in" "$(ls -A "$inputs/ok")"
+    done
+    ExpectEq victim victim "$(cat "$scratch/victim")"
+    ExpectEq "fifo still a FIFO" fifo "$(stat -c %F "$scratch/fifo.tsv")"
+    # A batch that stops before its end leaves the earlier results file as it was.
+    printf 'earlier\n' >"$scratch/results.tsv"
+    RunIn "$scratch" env TMPDIR=/nonexistent timeout "$BOUND" "$KORVANE_BATCH" --results results.tsv inputs/ok
+    ExpectEq "no working directory: status" 4 "$status"
+    ExpectEq "earlier results kept" earlier "$(cat "$scratch/results.tsv")"
+    Batch --results results.tsv inputs/ok
+    ExpectEq "replaced: status" 0 "$status"
+    ExpectEq "replaced" $'directory\tstatus\tresult\ninputs/ok\t0\t3' "$(ResultsWithoutTimes)"
+    ExpectEq "no new file left" "" "$(ls -A "$scratch" | grep -F .korvane-batch.)"
+    ;;
+
+  closed_output)
+    # Standard output a pipe whose reader is gone, or a full device: the
+    # results file is whole, the summary's loss is told on standard error,
+    # and the status (3) says that the record is short.
+    python3 - "$scratch" <<'PYTHON'
+import os, sys
+os.chdir(sys.argv[1])
+with open("list", "wb") as names:
+    for i in range(300):
+        os.mkdir(f"inputs/{i}")
+        with open(f"inputs/{i}/korvane.in", "w") as input:
+            input.write("1\nx\n" if i % 2 else f"1\n{i}\n")
+        names.write(f"inputs/{i}\0".encode())
+PYTHON
+    for output in pipe full; do
+      rm -f "$scratch/results.tsv"
+      (cd "$scratch" && timeout "$BOUND" python3 -c 'import os, subprocess, sys
+if sys.argv[1] == "pipe":
+    reader, writer = os.pipe()
+    os.close(reader)
+else:
+    writer = os.open("/dev/full", os.O_WRONLY)
+sys.exit(subprocess.run(sys.argv[2:], stdout=writer).returncode % 256)' "$output" "$KORVANE_BATCH" --from list --results results.tsv \
+        2>"$scratch/stderr")
+      ExpectEq "$output: status" 3 "$?"
+      ExpectMatch "$output: message" '^korvane-batch: standard output: .*: the summary is not shown$' "$(cat "$scratch/stderr")"
+      ExpectEq "$output: results lines" 301 "$(wc -l <"$scratch/results.tsv")"
+      ExpectEq "$output: stops" 150 "$(grep -c $'\t106\t' "$scratch/results.tsv")"
+    done
+    ;;
+
+  own_directory)
+    # The batch's own working directory on a full file system: korvane
+    # cannot write korvane.out there, which says nothing of its input. No
+    # result is placed (the earlier ones are gone), no run starts after the
+    # runs under way, and the batch stops with 4.
+    [[ $(id -u) -eq 0 ]] || { echo "skipped: needs root to mount a small file system"; exit $SKIP; }
+    full="$scratch/full"
+    mkdir "$full"
+    mount -t tmpfs -o size=64k,mode=0700 tmpfs "$full" 2>/dev/null || { echo "skipped: cannot mount a tmpfs here"; exit $SKIP; }
+    trap 'umount "$full"; rm -rf "$scratch"' EXIT
+    dd if=/dev/zero of="$full/fill" bs=4k 2>/dev/null
+    Input first '2\n1 2\n'
+    echo 99 >"$inputs/first/korvane.out"
+    Input second '2\n1 2\n'
+    echo 0 >"$inputs/second/korvane.status"
+    RunIn "$scratch" env TMPDIR="$full" timeout "$BOUND" "$KORVANE_BATCH" -j 1 --results results.tsv inputs/first inputs/second
+    ExpectEq status 4 "$status"
+    ExpectEq stdout "" "$out"
+    ExpectMatch stderr "^korvane-batch: $full/korvane-batch\\.[^/]+/[0-9]+: korvane could not write korvane.out in the batch's working directory: no space left \\(it ended with 101\\); stopped with 2 of 2 directories not run\$" "$err"
+    ExpectEq "first: nothing placed" "korvane.in" "$(ls -A "$inputs/first")"
+    ExpectEq "second: nothing placed" "korvane.in" "$(ls -A "$inputs/second")"
+    ExpectEq "results" $'directory\tstatus\tresult\tmilliseconds' "$(cat "$scratch/results.tsv")"
+    ;;
+
+  descriptors)
+    # At most one descriptor a directory, and no more jobs than the limit on
+    # open files leaves room for: under a limit of 24, 2,000 directories of
+    # every kind (a run, a refused input, no input, no directory at all) all
+    # get their outcome, with the jobs by default and with the most asked.
+    python3 - "$scratch" <<'PYTHON'
+import os, sys
+os.chdir(sys.argv[1])
+with open("list", "wb") as names:
+    for i in range(2000):
+        kind = i % 4
+        if kind != 3:
+            os.mkdir(f"inputs/{i}")
+        if kind == 0:
+            with open(f"inputs/{i}/korvane.in", "w") as input:
+                input.write(f"2\n1 {i}\n")
+        elif kind == 1:
+            os.symlink("/dev/null", f"inputs/{i}/korvane.in")
+        names.write(f"inputs/{i}\0".encode())
+PYTHON
+    for jobs in "" "-j 100000"; do
+      rm -f "$scratch/results.tsv" "$inputs"/*/korvane.{out,report,status}
+      RunIn "$scratch" bash -c 'ulimit -n 24 && exec timeout "$1" "$2" $3 --from list --results results.tsv' - "$BOUND" "$KORVANE_BATCH" "$jobs"
+      ExpectEq "[$jobs]: status" 1 "$status"
+      ExpectEq "[$jobs]: stderr" "" "$err"
+      ExpectEq "[$jobs]: statuses" "500 0 500 2 500 missing 500 refused" "$(sed 1d "$scratch/results.tsv" | cut -f2 | sort | uniq -c | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')"
+      ExpectEq "[$jobs]: every total" 500 "$(cd "$inputs" && for ((i = 0; i < 2000; i += 4)); do [[ $(cat "$i/korvane.out" 2>/dev/null) == "$((i + 1))"$'\r' ]] && echo; done | wc -l)"
+    done
+    ;;
+
+  empty_names)
+    # An empty name (a doubled NUL in a list, an empty operand) is refused in
+    # its place, never run in the batch's own directory; the names after it
+    # keep their places.
+    Input ok '2\n1 2\n'
+    Input next '2\n3 4\n'
+    printf 'inputs/ok\0\0inputs/next\0' >"$scratch/list"
+    Batch --results results.tsv --from list
+    ExpectEq "list: status" 1 "$status"
+    ExpectEq "list: stdout" $'0 2\nrefused 1\n  : an empty name: not run' "$out"
+    ExpectEq "list: results" $'directory\tstatus\tresult\ninputs/ok\t0\t3\n\trefused\tan empty name: not run\ninputs/next\t0\t7' "$(ResultsWithoutTimes)"
+    Batch "" inputs/ok
+    ExpectEq "operand: status" 1 "$status"
+    ExpectEq "operand: stdout" $'0 1\nrefused 1\n  : an empty name: not run' "$out"
+    ExpectEq "the batch's own directory" "" "$(ls -A "$scratch" | grep '^korvane\.')"
+    ;;
+
+  slurm_array)
+    # korvane-slurm-array's tasks, run as Slurm runs them (the task's number
+    # in SLURM_ARRAY_TASK_ID), and its summary, which adds up every task's
+    # results only when each holds its own chunk of the list: a task that is
+    # missing, cut short or left by a job over another list fails it (4).
+    array="$(dirname "$KORVANE_BATCH")/korvane-slurm-array"
+    Task() {  # task number, arguments
+      local task=$1
+      shift
+      RunIn "$scratch" env SLURM_ARRAY_TASK_ID="$task" timeout "$BOUND" "$array" "$@"
+    }
+    Summary() { RunIn "$scratch" timeout "$BOUND" "$array" --summary "$@"; }
+    for i in 0 1 2 3 4; do Input "$i" "2\n$i 1\n"; done
+    Input 5 '1\n-\n'
+    printf 'inputs/%s\0' 0 1 2 3 4 5 >"$scratch/dirs"
+    Task 0 dirs 4
+    ExpectEq "task 0: status" 0 "$status"
+    ExpectEq "task 0: stdout" $'task 0\n0 4' "$out"
+    ExpectEq "task 0: results" $'directory\tstatus\tresult\ninputs/0\t0\t1\ninputs/1\t0\t2\ninputs/2\t0\t3\ninputs/3\t0\t4' \
+      "$(sed '1s/\tmilliseconds$//; 2,$s/\t[0-9]*$//' "$scratch/dirs.task-0")"
+    Summary dirs 4
+    ExpectEq "task 1 missing: summary" $'task 1 missing\n0 4' "$out"
+    ExpectEq "task 1 missing: status" 4 "$status"
+    Task 1 dirs 4
+    ExpectEq "task 1: status (a run stopped: the task did its work)" 0 "$status"
+    ExpectEq "task 1: stdout" $'task 1\n0 1\n106 1\n  inputs/5' "$out"
+    Summary dirs 4
+    ExpectEq "summary" $'0 5\n106 1\n  inputs/5' "$out"
+    ExpectEq "summary: status" 1 "$status"
+    ExpectEq "no new file left" "" "$(ls -A "$scratch" | grep -F .korvane-batch.)"
+    # Usage errors, and task numbers and chunks past any list, overflowing none.
+    for arguments in "2|dirs 4|task 2: chunks of 4 end before it: dirs holds 6 directories" \
+      "18446744073709551615|dirs 2|task 18446744073709551615: chunks of 2 end before it: dirs holds 6 directories" \
+      "4611686018427387904|dirs 4|task 4611686018427387904: chunks of 4 end before it: dirs holds 6 directories" \
+      "|dirs|no SLURM_ARRAY_TASK_ID: submit it with sbatch --array" \
+      "1x|dirs|SLURM_ARRAY_TASK_ID is not a task number: [1x]" \
+      "0|dirs 0|the chunk must be a whole number from 1 to 18446744073709551615, not [0]" \
+      "0|dirs 18446744073709551616|the chunk must be a whole number from 1 to 18446744073709551615, not [18446744073709551616]" \
+      "0|nolist|nolist: No such file or directory"; do
+      IFS='|' read -r task words message <<<"$arguments"
+      Task "$task" $words
+      ExpectEq "[$task $words]: status" 2 "$status"
+      ExpectEq "[$task $words]: message" "korvane-slurm-array: $message" "$(head -1 <<<"$err")"
+    done
+    for chunk in 9223372036854775807 18446744073709551615; do
+      Summary dirs "$chunk"
+      ExpectEq "chunk $chunk: summary" "task 0: dirs.task-0: holds 4 directories, its chunk 6" "$out"
+      ExpectEq "chunk $chunk: status" 4 "$status"
+    done
+    # The results of a job over another list, under this list's name.
+    printf 'inputs/%s\0' 0 1 3 2 >"$scratch/other"
+    Task 0 other 4
+    mv "$scratch/other.task-0" "$scratch/dirs.task-0"
+    Summary dirs 4
+    ExpectEq "another list's task: summary" $'task 0: dirs.task-0: line 4 is [inputs/3], the chunk\'s directory [inputs/2]: results of another list\n0 1\n106 1\n  inputs/5' "$out"
+    ExpectEq "another list's task: status" 4 "$status"
+    # A task file cut short, and one that is not a results file at all.
+    Task 0 dirs 4
+    truncate -s -3 "$scratch/dirs.task-0"
+    Summary dirs 4
+    ExpectEq "cut short: summary" "task 0: dirs.task-0: line 5 has no line end (a file cut short)" "$(head -1 <<<"$out")"
+    ExpectEq "cut short: status" 4 "$status"
+    : >"$scratch/dirs.task-0"
+    Summary dirs 4
+    ExpectEq "empty: summary" "task 0: dirs.task-0: not a results file of korvane-batch (no header line)" "$(head -1 <<<"$out")"
+    ExpectEq "empty: status" 4 "$status"
+    # A link planted under a task's name: the task writes nothing through it.
+    echo victim >"$scratch/victim"
+    ln -sf "$scratch/victim" "$scratch/dirs.task-0"
+    Task 0 dirs 4
+    ExpectEq "planted link: status" 2 "$status"
+    ExpectEq "planted link: victim" victim "$(cat "$scratch/victim")"
+    Summary dirs 4
+    ExpectEq "planted link: summary" "task 0: dirs.task-0 is a symbolic link: not read" "$(head -1 <<<"$out")"
+    ExpectEq "planted link: status" 4 "$status"
+    # The list's directory full: the task's results cannot be written (3),
+    # and the summary does not take the task for done.
+    if [[ $(id -u) -eq 0 ]] && mkdir "$scratch/full" && mount -t tmpfs -o size=64k tmpfs "$scratch/full" 2>/dev/null; then
+      trap 'umount "$scratch/full"; rm -rf "$scratch"' EXIT
+      cp "$scratch/dirs" "$scratch/full/dirs"
+      dd if=/dev/zero of="$scratch/full/fill" bs=4k 2>/dev/null
+      Task 0 full/dirs 4
+      ExpectEq "full: status" 3 "$status"
+      ExpectMatch "full: message" '^korvane-slurm-array: full/dirs.task-0: No space left on device: the results are not recorded$' "$err"
+      Summary full/dirs 4
+      ExpectEq "full: summary" $'task 0 missing\ntask 1 missing' "$out"
+      ExpectEq "full: summary status" 4 "$status"
+    else
+      echo "the full-disk check is left out: it needs root to mount a tmpfs"
+    fi
+    ;;
+
   usage)
     # Usage errors exit with 2 before anything runs; no progress line when
     # standard error is not a terminal, one when it is.
     Input ok '2\n1 2\n'
     for arguments in "" "-j 0 inputs/ok" "--timeout x inputs/ok" "--from" "--from list inputs/ok" "--nope inputs/ok" \
-      "--korvane /nonexistent inputs/ok" "--summarize"; do
+      "--korvane /nonexistent inputs/ok" "--summarize" "-j 100001 inputs/ok" "-j 010 inputs/ok"; do
       Batch $arguments
       ExpectEq "[$arguments]: status" 2 "$status"
       ExpectMatch "[$arguments]: message" '^korvane-batch: ' "$err"
       ExpectEq "[$arguments]: nothing ran" "korvane.in" "$(ls -A "$inputs/ok")"
     done
+    # The largest number of jobs the usage names is taken.
+    Batch -j 100000 inputs/ok
+    ExpectEq "-j 100000: status" 0 "$status"
+    ExpectEq "-j 100000: stdout" "0 1" "$out"
     Batch --help
     ExpectEq "help: status" 0 "$status"
     ExpectMatch "help" '^usage: korvane-batch ' "$out"

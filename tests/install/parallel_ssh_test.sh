@@ -53,7 +53,7 @@ UsePAM no
 StrictModes no
 MaxStartups 20
 MaxSessions 20
-SetEnv PATH=$(dirname "$KORVANE"):/usr/local/bin:/usr/bin:/bin
+SetEnv "PATH=$(dirname "$KORVANE"):/usr/local/bin:/usr/bin:/bin"
 CONF
 cat >"$ssh/config" <<CONF
 Host host1 host2

@@ -5,7 +5,7 @@
 # directories of every outcome, a chunk per task, where earlier results
 # that the new runs must replace were left; every directory's status,
 # korvane.out and report, and the summary; then a job one of whose tasks
-# never ran, which the summary must not pass. Skipped (status 77) when Slurm or
+# never ran, which the summary must not pass (status 4). Skipped (status 77) when Slurm or
 # munge is not installed: bash scripts/deps.sh test installs them.
 source "$(dirname "$0")/check.sh"
 readonly SKIP=77
@@ -164,6 +164,6 @@ timeout "$WAIT_SECONDS" env PATH="$(dirname "$KORVANE"):$PATH" \
 ExpectEq "sbatch --wait status, two tasks of three" 0 "$?"
 RunIn "$scratch/work" bash "$SCRIPT" --summary zeros 2
 ExpectEq "summary, a task missing" $'task 2 missing\n0 4' "$out"
-ExpectEq "summary status, a task missing" 1 "$status"
+ExpectEq "summary status, a task missing" 4 "$status"
 [[ $failures -eq 0 ]] || { cat "$scratch/sbatch.out" >&2; ShowLogs; }
 Finish
