@@ -15,8 +15,10 @@ import os
 import shlex
 import sys
 
-PLATFORM_COLUMNS = ["system", "tier", "processor", "cmake", "processors", "pointer", "abi", "image",
-                    "machine", "binutils", "calls", "callers"]
+# The record's reader lies beside it; no bytecode is left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "host"))
+import platforms as platform_record  # noqa: E402  (host/platforms.py, beside the record)
 
 
 class FactsError(Exception):
@@ -67,19 +69,17 @@ def ReadFacts(path):
 
 
 def ReadPlatforms(path):
-    platforms = []
-    with open(path, encoding="utf-8") as source:
-        for lineNumber, line in enumerate(source, 1):
-            if not line.strip() or line.startswith("#"):
-                continue
-            columns = line.split()
-            if len(columns) != len(PLATFORM_COLUMNS):
-                raise FactsError(f"{path}:{lineNumber}: {len(columns)} columns, not {len(PLATFORM_COLUMNS)}")
-            platform = dict(zip(PLATFORM_COLUMNS, columns))
-            platform["pointer"] = int(platform["pointer"])
-            platform["machine"] = int(platform["machine"])
-            platform["calls"] = [int(size) for size in platform["calls"].split(",")]
-            platforms.append(platform)
+    """The record's lines by column name, with the numbers as numbers, the
+    call sizes as a list, and the binutils' prefix from the triple."""
+    try:
+        platforms = platform_record.Read(path)
+    except platform_record.RecordError as error:
+        raise FactsError(str(error))
+    for platform in platforms:
+        platform["pointer"] = int(platform["pointer"])
+        platform["machine"] = int(platform["machine"])
+        platform["calls"] = [int(size) for size in platform["calls"].split(",")]
+        platform["binutils"] = platform["triple"] + "-"
     return platforms
 
 
