@@ -3,6 +3,8 @@
 # inputs and programs it must refuse. Usage: symbolize_test.sh CASE.
 # Environment: KORVANE, KORVANE_PROBE, KORVANE_SYMBOLIZE (the copy beside
 # KORVANE), OTHER_PROGRAM (an ELF program with line tables that is not korvane),
+# KORVANE_EMULATOR (what runs a cross build's programs here, or empty), STRIP
+# (the strip of the programs' machine),
 # KORVANE_WINDOWS_X64 and KORVANE_WINDOWS_X86 (the Windows build trees, which
 # the Windows cases need), WINE and WINE_PREFIX (to run the 64-bit one).
 source "$(dirname "$0")/check.sh"
@@ -27,10 +29,11 @@ ExpectPlace() {  # what, line, function, file, source regex
   fi
 }
 
-# Runs a program in a scratch directory and keeps its report in $scratch/report.
+# Runs a program in a scratch directory (a cross build's under its emulator)
+# and keeps its report in $scratch/report.
 Report() {
   mkdir -p "$scratch/run"
-  (cd "$scratch/run" && "$@" >"$scratch/report")
+  (cd "$scratch/run" && ${KORVANE_EMULATOR:+"$KORVANE_EMULATOR"} "$@" >"$scratch/report")
 }
 
 # The lines and out without the CRs of their line ends: line_ends checks those.
@@ -88,11 +91,14 @@ Case_shared_number_stops() {
     ExpectMatch "name too long: the line before the check" OpenForReading \
       "$(sed -n "$((BASH_REMATCH[3] - 1))p" "$KORVANE_SOURCE/${BASH_REMATCH[2]}")"
 
-  # The same numbers from the probe: a stop, and a fault (an underflow).
+  # The same numbers from the probe: a stop, and a fault (an underflow),
+  # which no build run under an emulator raises (64-bit ARM and RISC-V trap
+  # no floating-point exception, and QEMU raises no x87 one).
   Report "$KORVANE_PROBE" stop 201
   Symbolize -e "$KORVANE_PROBE"
   ExpectPlace "probe stop 201: location" "${lines[1]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp \
     'StopRunAtCaller\(number\)'
+  [[ -z "${KORVANE_EMULATOR:-}" ]] || return 0
   Report "$KORVANE_PROBE" float-underflow
   Symbolize -e "$KORVANE_PROBE"
   ExpectMatch "probe underflow: headline" '^Runtime error 206 at ' "${lines[0]}"
@@ -264,14 +270,18 @@ KORVANE_PROBE|null|KORVANE
 END
 
   # A fault with no caller line (its frame link was spoilt), one byte on:
-  # inside the dividing instruction.
+  # inside the faulting instruction (a division where it traps, else a
+  # write through a null pointer: the probe's nest fault).
   Report "$KORVANE_PROBE" broken-link
-  local place
+  local place number
   place=$(sed -n '1s/.*\$//p' "$scratch/report" | tr -d '\r')
+  number=$(sed -n '1s/^Runtime error \([0-9]*\) .*/\1/p' "$scratch/report")
+  [[ "$number" == 200 || ( -n "${KORVANE_EMULATOR:-}" && "$number" == 216 ) ]] ||
+    Failed "broken link: the probe's nest fault stopped with [$number]"
   printf -v place '%08X' $((16#$place + 1))
   sed -i "s/\\\$[0-9A-F]\\{8\\}/\$$place/" "$scratch/report"
   Symbolize -e "$KORVANE_PROBE"
-  ExpectRefusal "a fault inside an instruction" 1 ".*: not the build that wrote the report: fault 200 at \\\$$place is inside"
+  ExpectRefusal "a fault inside an instruction" 1 ".*: not the build that wrote the report: fault $number at \\\$$place is inside"
 }
 
 # korvane built for debugging, given the reports of the release build: the
@@ -308,10 +318,10 @@ END
 Case_stripped() {
   Report "$KORVANE"
   cp "$KORVANE" "$scratch/korvane"
-  strip "$scratch/korvane"
+  "${STRIP:-strip}" "$scratch/korvane"
   Symbolize -e "$scratch/korvane"
   ExpectRefusal stripped 1 ".*/korvane: no line tables"
-  strip --strip-debug -o "$scratch/korvane" "$KORVANE"
+  "${STRIP:-strip}" --strip-debug -o "$scratch/korvane" "$KORVANE"
   Symbolize -e "$scratch/korvane"
   ExpectRefusal "stripped of debug sections" 1 ".*/korvane: no line tables"
 }
@@ -358,6 +368,29 @@ Case_default_program() {
     RunIn "$scratch" env PATH=/usr/bin:/bin "$scratch/alone/korvane-symbolize" report
     ExpectRefusal "nowhere" 1 "no korvane beside .* or on PATH"
   fi
+}
+
+# A build whose calls this symbolizer cannot decode is refused, naming it,
+# never read with another processor's decoder: here a copy whose record
+# names a decoder it does not have for every build.
+Case_unknown_decoder() {
+  Report "$KORVANE"
+  sed 's/"decoder": "[a-z0-9_]*"/"decoder": "unknown"/' "$KORVANE_SYMBOLIZE" >"$scratch/korvane-symbolize"
+  grep -q '"decoder": "unknown"' "$scratch/korvane-symbolize" || { Failed "no decoder in the symbolizer's record"; return; }
+  RunIn "$scratch" /usr/bin/python3 "$scratch/korvane-symbolize" -e "$KORVANE" report
+  ExpectRefusal "unknown decoder" 1 ".*/korvane: a linux [a-z0-9_]+ program, whose calls this korvane-symbolize cannot decode \(decoder unknown\)$"
+}
+
+# The README's example is a real run's: the same lines, the addresses aside.
+Case_readme_example() {
+  Report "$KORVANE"
+  RunIn "$scratch" "$KORVANE_SYMBOLIZE" report
+  ExpectEq status 0 "$status"
+  local expected
+  expected=$(awk '/^<!-- tests\/install\/symbolize_test.sh readme_example/ { on = 1; next }
+    on == 1 && /^```/ { on = 2; next } on == 2 && /^```$/ { exit } on == 2 && !/^\$ / { print }' "$KORVANE_SOURCE/README.md")
+  [[ -n "$expected" ]] || Failed "no symbolizer example in README.md"
+  ExpectEq "README's example" "$(sed 's/\$[0-9A-F]\{8\}/$X/g' <<<"$expected")" "$(tr -d '\r' <<<"$out" | sed 's/\$[0-9A-F]\{8\}/$X/g')"
 }
 
 # The status that tells the test driver a case was skipped, and why.
