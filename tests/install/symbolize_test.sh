@@ -6,7 +6,9 @@
 # KORVANE_EMULATOR (what runs a cross build's programs here, or empty), STRIP
 # (the strip of the programs' machine),
 # KORVANE_WINDOWS_X64 and KORVANE_WINDOWS_X86 (the Windows build trees, which
-# the Windows cases need), WINE and WINE_PREFIX (to run the 64-bit one).
+# the Windows cases need) and WINDOWS_X64_TRIPLE and WINDOWS_X86_TRIPLE (the
+# prefixes of their binutils), KORVANE_BUILD (whose report_facts.json names
+# every build's image and binutils), WINE and WINE_PREFIX (to run the 64-bit one).
 source "$(dirname "$0")/check.sh"
 
 readonly SYMBOLIZED='^  \$[0-9A-F]{8}  (.+) at (.+):([0-9]+)$'
@@ -428,18 +430,21 @@ Case_windows_without_mingw() {
   done
   # The DOS header's last field points at the PE header at 64: its
   # signature, then the machine.
-  local machine prefix image
+  local machine prefix image headers=0
   while IFS='|' read -r machine prefix; do
     image="$scratch/header-$prefix.exe"
     { printf 'MZ'; head -c 58 /dev/zero; printf '\x40\x00\x00\x00'; printf 'PE\x00\x00'; printf "$machine"
       head -c 200 /dev/zero; } >"$image"
     WindowsRefusal "$image" "$prefix"
-  done <<'END'
-\x64\x86|x86_64-w64-mingw32
-\x4c\x01|i686-w64-mingw32
-END
-  [[ -f "$KORVANE_WINDOWS_X64/korvane.exe" ]] && WindowsRefusal "$KORVANE_WINDOWS_X64/korvane.exe" x86_64-w64-mingw32
-  [[ -f "$KORVANE_WINDOWS_X86/korvane.exe" ]] && WindowsRefusal "$KORVANE_WINDOWS_X86/korvane.exe" i686-w64-mingw32
+    headers=$((headers + 1))
+  done < <(python3 -c 'import json, sys
+for platform in json.load(open(sys.argv[1]))["platforms"]:
+    if platform["image"] == "PE":
+        print("\\x%02x\\x%02x|%s" % (platform["machine"] & 0xFF, platform["machine"] >> 8, platform["triple"]))' \
+    "$KORVANE_BUILD/generated/report_facts.json")
+  [[ $headers -gt 0 ]] || Failed "no Windows build in $KORVANE_BUILD/generated/report_facts.json"
+  [[ -f "$KORVANE_WINDOWS_X64/korvane.exe" ]] && WindowsRefusal "$KORVANE_WINDOWS_X64/korvane.exe" "$WINDOWS_X64_TRIPLE"
+  [[ -f "$KORVANE_WINDOWS_X86/korvane.exe" ]] && WindowsRefusal "$KORVANE_WINDOWS_X86/korvane.exe" "$WINDOWS_X86_TRIPLE"
   return 0
 }
 
@@ -456,7 +461,7 @@ Case_windows_x64() {
   local program="$KORVANE_WINDOWS_X64/korvane.exe" probe="$KORVANE_WINDOWS_X64/tests/runtime/korvane_probe.exe"
   [[ -f "$program" && -f "$probe" ]] || Skip "no Windows build at $KORVANE_WINDOWS_X64 (cmake --preset windows-x64)"
   [[ -x "$WINE" ]] || Skip "Wine is not installed"
-  command -v x86_64-w64-mingw32-addr2line >/dev/null || Skip "no MinGW-w64 binutils for x86-64"
+  command -v "$WINDOWS_X64_TRIPLE-addr2line" >/dev/null || Skip "no MinGW-w64 binutils for x86-64"
 
   WineReport "$program"
   ExpectMatch "stop: report" $'^Runtime error 2 at \\$[0-9A-F]{8}\r$' "$(head -n 1 "$scratch/report")"
@@ -506,14 +511,14 @@ Case_windows_x64() {
 Case_windows_x86() {
   local program="$KORVANE_WINDOWS_X86/korvane.exe"
   [[ -f "$program" ]] || Skip "no Windows build at $KORVANE_WINDOWS_X86 (cmake --preset windows-x86)"
-  command -v i686-w64-mingw32-objdump >/dev/null || Skip "no MinGW-w64 binutils for x86"
+  command -v "$WINDOWS_X86_TRIPLE-objdump" >/dev/null || Skip "no MinGW-w64 binutils for x86"
   local solver entry stop ret
-  solver=$(i686-w64-mingw32-objdump -d --no-show-raw-insn "$program" |
+  solver=$("$WINDOWS_X86_TRIPLE-objdump" -d --no-show-raw-insn "$program" |
     awk '/<__ZN7korvane9RunSolverEv>:$/ { inside = 1; next } inside && /^$/ { exit }
       inside && /call.*OpenForReading/ { open = 1; next }
       inside { if (take) { sub(":", "", $1); print $1; exit } }
       inside && open && /call.*CheckIo/ { take = 1 }')
-  entry=$(i686-w64-mingw32-objdump -d --no-show-raw-insn "$program" |
+  entry=$("$WINDOWS_X86_TRIPLE-objdump" -d --no-show-raw-insn "$program" |
     awk '/<__ZN7korvane12ProgramEntryEPFvvE>:$/ { inside = 1; next } inside && /^$/ { exit }
       inside { if (take) { sub(":", "", $1); print $1; exit } }
       inside && /call +\*/ { take = 1 }')
@@ -536,7 +541,7 @@ Case_windows_x86() {
   ExpectRefusal "one byte on" 1 ".*/korvane.exe: not the build that wrote the report: stop 2 at \\\$$stop does not follow"
 
   # The image without its line tables, and a file that only begins like one.
-  i686-w64-mingw32-strip --strip-debug -o "$scratch/korvane.exe" "$program"
+  "$WINDOWS_X86_TRIPLE-strip" --strip-debug -o "$scratch/korvane.exe" "$program"
   Symbolize -e "$scratch/korvane.exe"
   ExpectRefusal "stripped of debug sections" 1 ".*/korvane.exe: no line tables"
   head -c 64 "$program" >"$scratch/header.exe"
