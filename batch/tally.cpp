@@ -1,5 +1,8 @@
 #include "tally.h"
 
+#include <cstdlib>
+
+#include "facts/exit_statuses.h"
 #include "outcome.h"
 
 namespace korvane::batch {
@@ -29,7 +32,12 @@ void Tally::Add(const std::string& status, const std::string& shownDirectory, co
 
 void Tally::Print(FILE* to) const {
     for (const auto& [status, entry] : entries) {
-        std::fprintf(to, "%s %zu\n", status.c_str(), entry.count);
+        // korvane's statuses say what they mean, as its exit-status table does.
+        if (IsExitStatus(status)) {
+            std::fprintf(to, "%s %zu  %s\n", status.c_str(), entry.count, ExitStatusBrief(std::atoi(status.c_str())));
+        } else {
+            std::fprintf(to, "%s %zu\n", status.c_str(), entry.count);
+        }
         for (const std::string& line : entry.first) {
             std::fprintf(to, "  %s\n", line.c_str());
         }

@@ -13,8 +13,9 @@ class Tally {
 public:
     // Takes names and reasons already escaped for a line of their own.
     void Add(const std::string& status, const std::string& shownDirectory, const std::string& shownReason);
-    // "STATUS COUNT" lines, numbers first in their order, then our words;
-    // under each status but 0 its first directories, indented.
+    // "STATUS COUNT" lines, numbers first in their order with what each
+    // means after two blanks, then our words; under each status but 0 its
+    // first directories, indented.
     void Print(FILE* to) const;
     bool AllZero() const { return allZero; }
 

@@ -7,7 +7,8 @@ usage: generate_facts.py FACTS PLATFORMS OUTDIR
 Writes OUTDIR/facts/report_facts.h (the report's text, the walk's limits,
 the fault kinds and their numbers), OUTDIR/facts/unix_fault_signals.h and
 OUTDIR/facts/win32_exception_kinds.h (what each system raises for them),
-and OUTDIR/report_facts.json. A file whose text is unchanged is left alone,
+OUTDIR/facts/exit_statuses.h (what each exit status means, from
+exit_statuses.txt beside FACTS) and OUTDIR/report_facts.json. A file whose text is unchanged is left alone,
 so that nothing is rebuilt for nothing.
 """
 import json
@@ -15,8 +16,10 @@ import os
 import shlex
 import sys
 
-PLATFORM_COLUMNS = ["system", "tier", "processor", "cmake", "processors", "pointer", "abi", "image",
-                    "machine", "binutils", "calls", "callers"]
+# The record's reader lies beside it; no bytecode is left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "host"))
+import platforms as platform_record  # noqa: E402  (host/platforms.py, beside the record)
 
 
 class FactsError(Exception):
@@ -67,20 +70,73 @@ def ReadFacts(path):
 
 
 def ReadPlatforms(path):
-    platforms = []
+    """The record's lines by column name, with the numbers as numbers, the
+    call sizes as a list, and the binutils' prefix from the triple."""
+    try:
+        platforms = platform_record.Read(path)
+    except platform_record.RecordError as error:
+        raise FactsError(str(error))
+    for platform in platforms:
+        platform["pointer"] = int(platform["pointer"])
+        platform["machine"] = int(platform["machine"])
+        platform["calls"] = [int(size) for size in platform["calls"].split(",")]
+        platform["binutils"] = platform["triple"] + "-"
+    return platforms
+
+
+def ReadTable(path, columns):
+    """The rows of a facts file whose columns are separated by |."""
+    rows = []
     with open(path, encoding="utf-8") as source:
         for lineNumber, line in enumerate(source, 1):
-            if not line.strip() or line.startswith("#"):
+            if not line.strip() or line.lstrip().startswith("#"):
                 continue
-            columns = line.split()
-            if len(columns) != len(PLATFORM_COLUMNS):
-                raise FactsError(f"{path}:{lineNumber}: {len(columns)} columns, not {len(PLATFORM_COLUMNS)}")
-            platform = dict(zip(PLATFORM_COLUMNS, columns))
-            platform["pointer"] = int(platform["pointer"])
-            platform["machine"] = int(platform["machine"])
-            platform["calls"] = [int(size) for size in platform["calls"].split(",")]
-            platforms.append(platform)
-    return platforms
+            fields = [field.strip() for field in line.split("|")]
+            if len(fields) != columns or not all(fields):
+                raise FactsError(f"{path}:{lineNumber}: not {columns} columns separated by |")
+            rows.append(fields)
+    return rows
+
+
+def ReadStatuses(path):
+    """The exit statuses' rows: the statuses, the brief meaning, the meaning;
+    other last."""
+    rows = ReadTable(path, 3)
+    if not rows or rows[-1][0] != "other":
+        raise FactsError(f"{path}: the last row must be other")
+    for row in rows[:-1]:
+        StatusRanges(row[0], path)
+    return rows
+
+
+def StatusRanges(statuses, path):
+    """"2, 3" or "200-218, 255" as (low, high) pairs."""
+    ranges = []
+    for part in statuses.split(","):
+        low, _, high = part.strip().partition("-")
+        if not low.isdigit() or (high and not high.isdigit()):
+            raise FactsError(f"{path}: not statuses: {statuses}")
+        ranges.append((int(low), int(high or low)))
+    return ranges
+
+
+def StatusHeader(rows):
+    lines = [GENERATED.replace("report_facts.txt", "exit_statuses.txt") +
+             "// What each exit status of korvane means, briefly: the first row that holds it.",
+             "#pragma once", "", "namespace korvane {", "",
+             "struct ExitStatusMeaning {", "    int low;", "    int high;", "    const char* brief;", "};", "",
+             "inline constexpr ExitStatusMeaning EXIT_STATUS_MEANINGS[] = {"]
+    for statuses, brief, _ in rows[:-1]:
+        lines += [f"    {{{low}, {high}, {CppString(brief)}}}," for low, high in StatusRanges(statuses, "")]
+    lines += ["};", "", "// Every status no row holds.",
+              f"inline constexpr char OTHER_EXIT_STATUS_MEANING[] = {CppString(rows[-1][1])};", "",
+              "inline const char* ExitStatusBrief(int status) {",
+              "    for (const ExitStatusMeaning& meaning : EXIT_STATUS_MEANINGS) {",
+              "        if (meaning.low <= status && status <= meaning.high) return meaning.brief;",
+              "    }",
+              "    return OTHER_EXIT_STATUS_MEANING;",
+              "}", "", "}  // namespace korvane", ""]
+    return "\n".join(lines)
 
 
 def CppString(text):
@@ -178,12 +234,14 @@ def Main(arguments):
     try:
         facts = ReadFacts(factsPath)
         platforms = ReadPlatforms(platformsPath)
+        statuses = ReadStatuses(os.path.join(os.path.dirname(factsPath), "exit_statuses.txt"))
     except (FactsError, ValueError, OSError) as error:
         print(f"generate_facts.py: {error}", file=sys.stderr)
         return 1
     WriteIfChanged(os.path.join(outDir, "facts", "report_facts.h"), ReportHeader(facts))
     WriteIfChanged(os.path.join(outDir, "facts", "unix_fault_signals.h"), UnixHeader(facts))
     WriteIfChanged(os.path.join(outDir, "facts", "win32_exception_kinds.h"), Win32Header(facts))
+    WriteIfChanged(os.path.join(outDir, "facts", "exit_statuses.h"), StatusHeader(statuses))
     WriteIfChanged(os.path.join(outDir, "report_facts.json"), FactsJson(facts, platforms))
     return 0
 

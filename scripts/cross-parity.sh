@@ -3,22 +3,21 @@
 # emulator) on the same generated inputs and compares korvane.out, the exit
 # status and standard output (the report, with its addresses masked).
 #   scripts/cross-parity.sh PRESET [COUNT] [SEED]
-# PRESET is linux-arm64, linux-x86 or linux-riscv64. Needs
-# build/release/korvane and build/PRESET/korvane.
+# PRESET is the preset of a cross build for Linux in host/platforms.txt,
+# which names its emulator. Needs build/release/korvane and
+# build/PRESET/korvane.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset=${1:?usage: cross-parity.sh linux-arm64|linux-x86|linux-riscv64 [COUNT] [SEED]}
+source scripts/platforms.sh
+presets=$(Platforms system=linux 'preset!=-' 'emulator!=-' preset | paste -s -d '|')
+preset=${1:?usage: cross-parity.sh $presets [COUNT] [SEED]}
 count=${2:-600}
 seed=${3:-1}
-case "$preset" in
-  linux-arm64) emulator=qemu-aarch64-static ;;
-  linux-x86) emulator=qemu-i386-static ;;
-  linux-riscv64) emulator=qemu-riscv64-static ;;
-  *) echo "no emulator known for $preset" >&2; exit 2 ;;
-esac
+emulator=$(Platforms system=linux "preset=$preset" 'emulator!=-' emulator)
+[[ -n "$emulator" ]] || { echo "no cross build for Linux with an emulator has the preset $preset ($presets)" >&2; exit 2; }
 native=$PWD/build/release/korvane
 cross=$PWD/build/$preset/korvane
-emulator=$(command -v "$emulator")
+emulator=$(command -v "$emulator") || { echo "$emulator is not installed: bash scripts/deps.sh test" >&2; exit 2; }
 [[ -x "$native" && -x "$cross" ]] || { echo "build the release and $preset presets first" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -6,6 +6,7 @@
 #   deps.sh bench   what the benchmarks need
 #   deps.sh package what scripts/debian-package.sh --clean-root needs too
 set -euo pipefail
+source "$(dirname "$0")/platforms.sh"
 
 purpose=${1:-test}
 run_packages=(g++ cmake make binutils python3)
@@ -17,14 +18,12 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev clang libclang-rt-
   groff-base mandoc man-db dpkg-dev file debhelper lintian autopkgtest faketime diffoscope-minimal
   # The many-inputs recipes run for real: a one-node Slurm cluster, and GNU
   # parallel over ssh to an sshd on the loopback address.
-  slurm-wlm munge parallel rsync openssh-server openssh-client
-  # Windows builds (MinGW-w64) and their tests under Wine.
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64
-  # The cross builds for Linux (64-bit ARM, 32-bit x86, 64-bit RISC-V) and
-  # their tests under user-mode emulation.
-  g++-aarch64-linux-gnu libc6-dev-arm64-cross binutils-aarch64-linux-gnu
-  g++-i686-linux-gnu libc6-dev-i386-cross binutils-i686-linux-gnu
-  g++-riscv64-linux-gnu libc6-dev-riscv64-cross binutils-riscv64-linux-gnu qemu-user-static)
+  slurm-wlm munge parallel rsync openssh-server openssh-client)
+# The cross builds (Windows with MinGW-w64 under Wine, Linux for other
+# processors under user-mode emulation) and the binutils that read their
+# reports: each build's packages in host/platforms.txt, each package once.
+crossPackages=$(Platforms 'packages!=-' packages | tr ',' '\n' | sort -u)
+mapfile -t -O "${#test_packages[@]}" test_packages <<<"$crossPackages"
 bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind)
 # The clean Debian 12 root (mmdebstrap) and the fully varied builds.
 package_packages=("${test_packages[@]}" mmdebstrap reprotest)

@@ -9,19 +9,34 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 
+source scripts/platforms.sh
+
 # Parallel builds and tests: CTest and the build tools read these.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
+# The cross builds of a system, as host/platforms.txt says: each build's
+# whole workflow (ci all), or its PRESET-ci workflow, the program's contract
+# (the end-to-end suites, the probe's faults and reports, the host's
+# decoders, the symbolizer's cases), whose whole suite is the workflow
+# PRESET. Where its emulator is missing here, it is built and not run.
+CrossBuilds() {  # system
+  local preset ci emulator workflow builds
+  builds=$(Platforms "system=$1" 'preset!=-' 'ci!=-' preset ci emulator)
+  while read -r preset ci emulator; do
+    [[ -n "$preset" ]] || continue
+    workflow=$preset
+    [[ "$ci" == contract ]] && workflow=$preset-ci
+    if [[ "$emulator" == - ]] || command -v "$emulator" >/dev/null; then
+      cmake --workflow --preset "$workflow"
+    else
+      cmake --preset "$preset" >/dev/null && cmake --build --preset "$workflow"
+    fi
+  done <<<"$builds"
+}
+
 # The Windows builds first: the release suite runs korvane.exe under Wine.
-if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; then
-  cmake --workflow --preset windows-x86
-  if command -v wine >/dev/null; then
-    cmake --workflow --preset windows-x64
-  else
-    cmake --preset windows-x64 >/dev/null && cmake --build --preset windows-x64
-  fi
-fi
+CrossBuilds win32
 
 for preset in release sanitize; do
   cmake --workflow --preset "$preset"
@@ -31,16 +46,11 @@ done
 # take, built on this one and run through the token tests.
 cmake --workflow --preset portable-tokens
 
-# The cross builds for Linux under QEMU's user-mode emulator: every test of
-# the 64-bit ARM build; of the 32-bit x86 and riscv64 builds the program's
-# contract (the end-to-end suites, the probe's faults and reports, the
-# host's decoders), whose whole suites are their workflows linux-x86 and
-# linux-riscv64. Then each against the x86-64 build on the same inputs.
-cmake --workflow --preset linux-arm64
-for preset in linux-x86-ci linux-riscv64-ci; do
-  cmake --workflow --preset "$preset"
-done
-for preset in linux-arm64 linux-x86 linux-riscv64; do
+# The cross builds for Linux under QEMU's user-mode emulator, then each
+# against the x86-64 build on the same inputs.
+CrossBuilds linux
+parities=$(Platforms system=linux 'preset!=-' preset)
+for preset in $parities; do
   bash scripts/cross-parity.sh "$preset" 150
 done
 

@@ -14,23 +14,23 @@ constexpr ShortText OUTPUT_NAME = MakeShortText("korvane.out");
 TextChannel fileChannel;
 
 // Every check sits in this one body, so that a stop names a place in
-// RunSolver and its frame record is RunSolver's. The stop-places test
-// (tests/runtime/stop_places_test.cpp) reads this body's layout: a stop must
-// resolve to the first code line after its own check, so a line put between
-// a step, its check and the line after moves a stop and fails that test.
+// RunSolver and its frame record is RunSolver's. Each check is marked "stop
+// place: NAME"; tests/runtime/stop_places_test.cpp wants a stop to resolve to
+// the first code line after its marked check, so a line put between a check
+// and the line after moves a stop and fails that test.
 void RunSolver() {
     SolverStore& store = solverStore;
     HostPreferLargePages(&solverMemory, LARGE_PAGE_SIZE);
 
     BindChannel(fileChannel, INPUT_NAME);
     OpenForReading(fileChannel);
-    CheckIo();
+    CheckIo();  // stop place: open
     ReadInt32Token(fileChannel, store.valueCount);
-    CheckIo();
+    CheckIo();  // stop place: count
     SkipRestOfLine(fileChannel);
-    CheckIo();
+    CheckIo();  // stop place: rest of line
     // A larger count would run past the store: stop before any value is read.
-    if (store.valueCount > HEAP_CAPACITY) StopRunAtCaller(RANGE_CHECK_ERROR);
+    if (store.valueCount > HEAP_CAPACITY) StopRunAtCaller(RANGE_CHECK_ERROR);  // stop place: capacity
     // Values go straight into their slots from the back. No heap is built
     // while reading: the merge sorts them, which gives the same total. The
     // values that can neither fail nor need a fill are read a run at a time
@@ -38,25 +38,25 @@ void RunSolver() {
     for (store.slotIndex = store.valueCount; store.slotIndex >= 1; --store.slotIndex) {
         store.slotIndex -= ReadInt64Run(fileChannel, &store.slots[store.slotIndex], store.slotIndex - 1);
         ReadInt64Token(fileChannel, store.slots[store.slotIndex]);
-        CheckIo();
+        CheckIo();  // stop place: value
         FinishRead(fileChannel);
-        CheckIo();
+        CheckIo();  // stop place: fill
     }
     CloseChannel(fileChannel);
-    CheckIo();
+    CheckIo();  // stop place: input close
 
     // The merge phase chooses its path from the values (merge_phase.cpp).
     MergePhase(store, sortScratch);
 
     BindChannel(fileChannel, OUTPUT_NAME);
     OpenForWriting(fileChannel);
-    CheckIo();
+    CheckIo();  // stop place: output open
     WriteInt64(0, fileChannel, store.totalCost);
-    CheckIo();
+    CheckIo();  // stop place: total
     WriteLineEnd(fileChannel);
-    CheckIo();
+    CheckIo();  // stop place: line end
     CloseChannel(fileChannel);
-    CheckIo();
+    CheckIo();  // stop place: output close
 }
 
 }  // namespace korvane

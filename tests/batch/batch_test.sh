@@ -67,7 +67,7 @@ case "$1" in
     Batch --results results.tsv inputs/ok inputs/empty inputs/bad inputs/capacity "inputs/no input" inputs/gone
     ExpectEq status 1 "$status"
     ExpectEq stderr "" "$err"
-    ExpectEq stdout $'0 2\n2 1\n  inputs/no input\n106 1\n  inputs/bad\n201 1\n  inputs/capacity\nmissing 1\n  inputs/gone: no such directory' "$out"
+    ExpectEq stdout $'0 2  the total was written\n2 1  korvane.in is missing\n  inputs/no input\n106 1  a token is not a number, or out of range\n  inputs/bad\n201 1  the count is above the capacity, or a fault\n  inputs/capacity\nmissing 1\n  inputs/gone: no such directory' "$out"
     ExpectRun ok '19\r\n' "" 0
     ExpectRun empty '0\r\n' "" 0
     ExpectRun bad - R 106
@@ -85,10 +85,10 @@ case "$1" in
     cp "$scratch/results.tsv" "$scratch/first.tsv"
     Batch --summarize first.tsv
     ExpectEq "summarize status" 1 "$status"
-    ExpectEq "summarize" $'0 2\n2 1\n  inputs/no input\n106 1\n  inputs/bad\n201 1\n  inputs/capacity\nmissing 1\n  inputs/gone: no such directory' "$out"
+    ExpectEq "summarize" $'0 2  the total was written\n2 1  korvane.in is missing\n  inputs/no input\n106 1  a token is not a number, or out of range\n  inputs/bad\n201 1  the count is above the capacity, or a fault\n  inputs/capacity\nmissing 1\n  inputs/gone: no such directory' "$out"
     Batch inputs/ok inputs/empty
     ExpectEq "all zero: status" 0 "$status"
-    ExpectEq "all zero: stdout" "0 2" "$out"
+    ExpectEq "all zero: stdout" "0 2  the total was written" "$out"
     ;;
 
   hostile_names)
@@ -105,7 +105,7 @@ case "$1" in
       esac
       ExpectEq "$source: status" 0 "$status"
       ExpectEq "$source: stderr" "" "$err"
-      ExpectEq "$source: stdout" "0 7" "$out"
+      ExpectEq "$source: stdout" "0 7  the total was written" "$out"
       for i in "${!names[@]}"; do ExpectRun "${names[i]}" "$((i + 10))\r\n" "" 0; done
       ExpectEq "$source: results" "$(printf 'directory\tstatus\tresult\ninputs/with space\t0\t10\ninputs/two\\nlines\t0\t11\ninputs/tab\\there\t0\t12\ninputs/back\\\\slash\t0\t13\ninputs/-dash\t0\t14\ninputs/latin\xe9\t0\t15\ninputs/cr\\rhere\t0\t16\n' | Bytes)" \
         "$(ResultsWithoutTimes | Bytes)"
@@ -114,16 +114,16 @@ case "$1" in
     # A stop under a name with a line end shows the name on one line.
     Input $'stop\nhere' '1\n-\n'
     Batch "inputs/stop"$'\n'"here"
-    ExpectEq "escaped in the summary" $'106 1\n  inputs/stop\\nhere' "$out"
+    ExpectEq "escaped in the summary" $'106 1  a token is not a number, or out of range\n  inputs/stop\\nhere' "$out"
     # Terminal control bytes in a name reach neither the summary nor a reason
     # raw: a name that would erase the line reporting it is shown escaped.
     erase=$'\e[2K\e[1A'
     Input "erase${erase}name" '1\n-\n'
     mkdir -p "$inputs/bell"$'\a'; ln -s /dev/zero "$inputs/bell"$'\a'"/korvane.in"
     Batch --results results.tsv "inputs/erase${erase}name" "inputs/bell"$'\a'
-    ExpectEq "controls: stdout" $'106 1\n  inputs/erase\\x1b[2K\\x1b[1Aname\nrefused 1\n  inputs/bell\\x07: korvane.in is a symbolic link: not run' "$out"
+    ExpectEq "controls: stdout" $'106 1  a token is not a number, or out of range\n  inputs/erase\\x1b[2K\\x1b[1Aname\nrefused 1\n  inputs/bell\\x07: korvane.in is a symbolic link: not run' "$out"
     Batch --summarize results.tsv
-    ExpectEq "controls: summarized" $'106 1\n  inputs/erase\\x1b[2K\\x1b[1Aname\nrefused 1\n  inputs/bell\\x07: korvane.in is a symbolic link: not run' "$out"
+    ExpectEq "controls: summarized" $'106 1  a token is not a number, or out of range\n  inputs/erase\\x1b[2K\\x1b[1Aname\nrefused 1\n  inputs/bell\\x07: korvane.in is a symbolic link: not run' "$out"
     # A name that looks like an option is refused as one, and says how to pass it.
     Batch -dash
     ExpectEq "option-like name: status" 2 "$status"
@@ -165,7 +165,7 @@ case "$1" in
     ExpectRun in-fifo - "korvane-batch: korvane.in is a FIFO: not run" refused
     ExpectRun in-dir - "korvane-batch: korvane.in is a directory: not run" refused
     ExpectEq "outside untouched" "korvane.in korvane.in" "$(ls -A "$scratch/outside") $(ls -A "$scratch/real/inner")"
-    ExpectEq stdout $'0 4\nrefused 7\n  inputs/status-dir: korvane.status is a directory: the results cannot take its place\n  inputs/in-link: korvane.in is a symbolic link: not run\n  inputs/in-zero: korvane.in is a symbolic link: not run\n  and 4 more' "$out"
+    ExpectEq stdout $'0 4  the total was written\nrefused 7\n  inputs/status-dir: korvane.status is a directory: the results cannot take its place\n  inputs/in-link: korvane.in is a symbolic link: not run\n  inputs/in-zero: korvane.in is a symbolic link: not run\n  and 4 more' "$out"
     ExpectEq results "$(printf '%s\n' $'directory\tstatus\tresult' $'inputs/status-link\t0\t3' $'inputs/report-link\t0\t3' $'inputs/out-link\t0\t3' $'inputs/report-fifo\t0\t3' \
       $'inputs/status-dir\trefused\tkorvane.status is a directory: the results cannot take its place' \
       $'inputs/in-link\trefused\tkorvane.in is a symbolic link: not run' $'inputs/in-zero\trefused\tkorvane.in is a symbolic link: not run' \
@@ -189,7 +189,7 @@ case "$1" in
     Batch -j 1 --timeout 0.5 --follow-links --results results.tsv inputs/fifo inputs/zero inputs/ok
     ExpectEq status 1 "$status"
     ExpectEq stderr "" "$err"
-    ExpectEq stdout $'0 1\ntimeout 2\n  inputs/fifo: killed at the time limit of 0.5 s\n  inputs/zero: killed at the time limit of 0.5 s' "$out"
+    ExpectEq stdout $'0 1  the total was written\ntimeout 2\n  inputs/fifo: killed at the time limit of 0.5 s\n  inputs/zero: killed at the time limit of 0.5 s' "$out"
     ExpectRun fifo - "" timeout
     ExpectRun zero - "" timeout
     ExpectRun ok '3\r\n' "" 0
@@ -232,7 +232,7 @@ open("korvane.in", "w").write("2\n20 22\n")' "$deep")
     ExpectEq "path length above 4096" 1 "$(( ${#deep} > 4096 ))"
     Batch --results results.tsv "$deep"
     ExpectEq status 0 "$status"
-    ExpectEq stdout "0 1" "$out"
+    ExpectEq stdout "0 1  the total was written" "$out"
     ExpectEq results "$(printf 'directory\tstatus\tresult\n%s\t0\t42' "$deep")" "$(ResultsWithoutTimes)"
     ExpectEq "korvane.out" "42" "$(cd "$scratch" && python3 -c 'import os, sys
 for name in sys.argv[1].split("/"): os.chdir(name)
@@ -282,7 +282,7 @@ PYTHON
     bound=$MANY_BOUND Batch -j 2 --from list --results results.tsv
     ExpectEq status 1 "$status"
     ExpectEq stderr "" "$err"
-    ExpectEq stdout $'0 8571\n106 1429\n  inputs/3\n  inputs/10\n  inputs/17\n  and 1426 more' "$out"
+    ExpectEq stdout $'0 8571  the total was written\n106 1429  a token is not a number, or out of range\n  inputs/3\n  inputs/10\n  inputs/17\n  and 1426 more' "$out"
     checked=$(cd "$inputs" && awk '
       FILENAME ~ /status$/ { split(FILENAME, part, "/"); status[part[1]] = $0 }
       FILENAME ~ /out$/ { split(FILENAME, part, "/"); total[part[1]] = $0 }

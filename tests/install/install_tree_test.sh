@@ -13,6 +13,13 @@ for program in korvane korvane-symbolize korvane-batch korvane-slurm-array; do
   [[ -x "$prefix/bin/$program" ]] || Failed "bin/$program is not executable"
 done
 
+# The programs facts/programs.txt lists, whence the README's list comes, are
+# those installed, each with its page.
+ExpectEq "the programs of facts/programs.txt" \
+  "$(grep -v -E '^ *(#|$)' "$KORVANE_SOURCE/facts/programs.txt" | cut -d '|' -f 1 | tr -d ' ' | sort)" \
+  "$(ls -1 "$prefix/bin" | sort)"
+ExpectEq "their pages" "$(ls -1 "$prefix/bin" | sed 's/$/.1.gz/' | sort)" "$(ls -1 "$prefix/share/man/man1" | sort)"
+
 ExpectWorkingPrograms "$prefix/bin"
 
 # man finds pages under a prefix whose bin/ is on PATH.

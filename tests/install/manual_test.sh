@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The manual pages render without a warning from groff or mandoc, keep the
 # sections in the order of man-pages(7), and agree with the README: the
-# version, every row of the exit-status table and every command of the
+# version, every exit status of facts/ and every command of the README's
 # many-inputs example.
 source "$(dirname "$0")/check.sh"
 page="$KORVANE_SOURCE/doc/korvane.1"
@@ -43,15 +43,17 @@ done
 text=$(groff -man -Tascii -rLL=1000n -P-cbou "$page" 2>/dev/null)
 flat=$(tr -s ' \n' '  ' <<<"$text")
 
-# Rows of the table under "### Exit status": | status | meaning |.
+# Every row of the exit statuses (facts/exit_statuses.txt, whence the README's
+# table comes too) is in the page, and the page lists no other.
 rows=0
-while IFS='|' read -r _ statusText meaning _; do
+while IFS='|' read -r statusText _ meaning; do
   statusText=$(Trim "$statusText")
   meaning=$(Trim "${meaning//\`/}")
   [[ "$flat" == *" $statusText $meaning"* ]] || Failed "exit status $statusText: [$meaning] is not in the page"
   rows=$((rows + 1))
-done < <(awk '/^### Exit status/ { on = 1; next } on && /^\|/ { table = 1; print; next } table { exit }' "$readme" | grep -v -E '^\| ?(Status|---)')
-ExpectEq "exit status rows" 10 "$rows"
+done < <(grep -v -E '^ *(#|$)' "$KORVANE_SOURCE/facts/exit_statuses.txt")
+ExpectEq "exit status rows" "$rows" "$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' "$page" | grep -c '^\.TP')"
+[[ $rows -gt 0 ]] || Failed "no exit statuses in facts/exit_statuses.txt"
 
 # The fault numbers the page lists are those of the report's facts, as the
 # build wrote them for the symbolizer.

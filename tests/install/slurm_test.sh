@@ -139,7 +139,7 @@ for ((i = 0; i < DIRS; i++)); do
 done
 # The summary is korvane-batch's: counts, and the first directories of each
 # status other than 0 in the order of the list.
-Expected() {  # status
+Expected() {  # status, what it means
   local name shown=0 count=0 lines=""
   while IFS= read -r -d '' name; do
     IFS='|' read -r _ expectedStatus _ <<<"${CASES[${name##* } % 5]}"
@@ -147,13 +147,13 @@ Expected() {  # status
     count=$((count + 1))
     [[ $shown -lt 3 ]] && { lines+=$'\n'"  $name"; shown=$((shown + 1)); }
   done <"$scratch/work/dirs"
-  printf '%s %d%s\n  and %d more' "$1" "$count" "$lines" $((count - 3))
+  printf '%s %d  %s%s\n  and %d more' "$1" "$count" "$2" "$lines" $((count - 3))
 }
 RunIn "$scratch/work" bash "$SCRIPT" --summary dirs "$CHUNK"
-ExpectEq "summary" "0 180"$'\n'"$(Expected 106)"$'\n'"$(Expected 201)" "$out"
+ExpectEq "summary" "0 180  the total was written"$'\n'"$(Expected 106 'a token is not a number, or out of range')"$'\n'"$(Expected 201 'the count is above the capacity, or a fault')" "$out"
 ExpectEq "summary status (runs stopped)" 1 "$status"
-ExpectEq "task logs: a summary each" "$tasks" "$(cat "$scratch/work"/task-*.log | grep -c -E '^0 [0-9]+$')"
-ExpectEq "task logs: nothing else" "" "$(cat "$scratch/work"/task-*.log | grep -v -E '^(task [0-9]+|[0-9]+ [0-9]+|  .*)$')"
+ExpectEq "task logs: a summary each" "$tasks" "$(cat "$scratch/work"/task-*.log | grep -c -E '^0 [0-9]+  the total was written$')"
+ExpectEq "task logs: nothing else" "" "$(cat "$scratch/work"/task-*.log | grep -v -E '^(task [0-9]+|[0-9]+ [0-9]+  [^ ].*|  .*)$')"
 
 # A job whose last task never ran, over directories that all give 0: the
 # summary names the task and fails.
@@ -163,7 +163,7 @@ timeout "$WAIT_SECONDS" env PATH="$(dirname "$KORVANE"):$PATH" \
   >"$scratch/sbatch.out" 2>&1
 ExpectEq "sbatch --wait status, two tasks of three" 0 "$?"
 RunIn "$scratch/work" bash "$SCRIPT" --summary zeros 2
-ExpectEq "summary, a task missing" $'task 2 missing\n0 4' "$out"
+ExpectEq "summary, a task missing" $'task 2 missing\n0 4  the total was written' "$out"
 ExpectEq "summary status, a task missing" 4 "$status"
 [[ $failures -eq 0 ]] || { cat "$scratch/sbatch.out" >&2; ShowLogs; }
 Finish

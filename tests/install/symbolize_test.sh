@@ -3,8 +3,12 @@
 # inputs and programs it must refuse. Usage: symbolize_test.sh CASE.
 # Environment: KORVANE, KORVANE_PROBE, KORVANE_SYMBOLIZE (the copy beside
 # KORVANE), OTHER_PROGRAM (an ELF program with line tables that is not korvane),
+# KORVANE_EMULATOR (what runs a cross build's programs here, or empty), STRIP
+# (the strip of the programs' machine),
 # KORVANE_WINDOWS_X64 and KORVANE_WINDOWS_X86 (the Windows build trees, which
-# the Windows cases need), WINE and WINE_PREFIX (to run the 64-bit one).
+# the Windows cases need) and WINDOWS_X64_TRIPLE and WINDOWS_X86_TRIPLE (the
+# prefixes of their binutils), KORVANE_BUILD (whose report_facts.json names
+# every build's image and binutils), WINE and WINE_PREFIX (to run the 64-bit one).
 source "$(dirname "$0")/check.sh"
 
 readonly SYMBOLIZED='^  \$[0-9A-F]{8}  (.+) at (.+):([0-9]+)$'
@@ -27,10 +31,11 @@ ExpectPlace() {  # what, line, function, file, source regex
   fi
 }
 
-# Runs a program in a scratch directory and keeps its report in $scratch/report.
+# Runs a program in a scratch directory (a cross build's under its emulator)
+# and keeps its report in $scratch/report.
 Report() {
   mkdir -p "$scratch/run"
-  (cd "$scratch/run" && "$@" >"$scratch/report")
+  (cd "$scratch/run" && ${KORVANE_EMULATOR:+"$KORVANE_EMULATOR"} "$@" >"$scratch/report")
 }
 
 # The lines and out without the CRs of their line ends: line_ends checks those.
@@ -88,11 +93,14 @@ Case_shared_number_stops() {
     ExpectMatch "name too long: the line before the check" OpenForReading \
       "$(sed -n "$((BASH_REMATCH[3] - 1))p" "$KORVANE_SOURCE/${BASH_REMATCH[2]}")"
 
-  # The same numbers from the probe: a stop, and a fault (an underflow).
+  # The same numbers from the probe: a stop, and a fault (an underflow),
+  # which no build run under an emulator raises (64-bit ARM and RISC-V trap
+  # no floating-point exception, and QEMU raises no x87 one).
   Report "$KORVANE_PROBE" stop 201
   Symbolize -e "$KORVANE_PROBE"
   ExpectPlace "probe stop 201: location" "${lines[1]}" "korvane::RunSolver()" tests/runtime/probe/probe_solver.cpp \
     'StopRunAtCaller\(number\)'
+  [[ -z "${KORVANE_EMULATOR:-}" ]] || return 0
   Report "$KORVANE_PROBE" float-underflow
   Symbolize -e "$KORVANE_PROBE"
   ExpectMatch "probe underflow: headline" '^Runtime error 206 at ' "${lines[0]}"
@@ -264,14 +272,18 @@ KORVANE_PROBE|null|KORVANE
 END
 
   # A fault with no caller line (its frame link was spoilt), one byte on:
-  # inside the dividing instruction.
+  # inside the faulting instruction (a division where it traps, else a
+  # write through a null pointer: the probe's nest fault).
   Report "$KORVANE_PROBE" broken-link
-  local place
+  local place number
   place=$(sed -n '1s/.*\$//p' "$scratch/report" | tr -d '\r')
+  number=$(sed -n '1s/^Runtime error \([0-9]*\) .*/\1/p' "$scratch/report")
+  [[ "$number" == 200 || ( -n "${KORVANE_EMULATOR:-}" && "$number" == 216 ) ]] ||
+    Failed "broken link: the probe's nest fault stopped with [$number]"
   printf -v place '%08X' $((16#$place + 1))
   sed -i "s/\\\$[0-9A-F]\\{8\\}/\$$place/" "$scratch/report"
   Symbolize -e "$KORVANE_PROBE"
-  ExpectRefusal "a fault inside an instruction" 1 ".*: not the build that wrote the report: fault 200 at \\\$$place is inside"
+  ExpectRefusal "a fault inside an instruction" 1 ".*: not the build that wrote the report: fault $number at \\\$$place is inside"
 }
 
 # korvane built for debugging, given the reports of the release build: the
@@ -308,10 +320,10 @@ END
 Case_stripped() {
   Report "$KORVANE"
   cp "$KORVANE" "$scratch/korvane"
-  strip "$scratch/korvane"
+  "${STRIP:-strip}" "$scratch/korvane"
   Symbolize -e "$scratch/korvane"
   ExpectRefusal stripped 1 ".*/korvane: no line tables"
-  strip --strip-debug -o "$scratch/korvane" "$KORVANE"
+  "${STRIP:-strip}" --strip-debug -o "$scratch/korvane" "$KORVANE"
   Symbolize -e "$scratch/korvane"
   ExpectRefusal "stripped of debug sections" 1 ".*/korvane: no line tables"
 }
@@ -360,6 +372,29 @@ Case_default_program() {
   fi
 }
 
+# A build whose calls this symbolizer cannot decode is refused, naming it,
+# never read with another processor's decoder: here a copy whose record
+# names a decoder it does not have for every build.
+Case_unknown_decoder() {
+  Report "$KORVANE"
+  sed 's/"decoder": "[a-z0-9_]*"/"decoder": "unknown"/' "$KORVANE_SYMBOLIZE" >"$scratch/korvane-symbolize"
+  grep -q '"decoder": "unknown"' "$scratch/korvane-symbolize" || { Failed "no decoder in the symbolizer's record"; return; }
+  RunIn "$scratch" /usr/bin/python3 "$scratch/korvane-symbolize" -e "$KORVANE" report
+  ExpectRefusal "unknown decoder" 1 ".*/korvane: a linux [a-z0-9_]+ program, whose calls this korvane-symbolize cannot decode \(decoder unknown\)$"
+}
+
+# The README's example is a real run's: the same lines, the addresses aside.
+Case_readme_example() {
+  Report "$KORVANE"
+  RunIn "$scratch" "$KORVANE_SYMBOLIZE" report
+  ExpectEq status 0 "$status"
+  local expected
+  expected=$(awk '/^<!-- tests\/install\/symbolize_test.sh readme_example/ { on = 1; next }
+    on == 1 && /^```/ { on = 2; next } on == 2 && /^```$/ { exit } on == 2 && !/^\$ / { print }' "$KORVANE_SOURCE/README.md")
+  [[ -n "$expected" ]] || Failed "no symbolizer example in README.md"
+  ExpectEq "README's example" "$(sed 's/\$[0-9A-F]\{8\}/$X/g' <<<"$expected")" "$(tr -d '\r' <<<"$out" | sed 's/\$[0-9A-F]\{8\}/$X/g')"
+}
+
 # The status that tells the test driver a case was skipped, and why.
 Skip() {  # reason
   echo "SKIPPED: $1"
@@ -395,18 +430,21 @@ Case_windows_without_mingw() {
   done
   # The DOS header's last field points at the PE header at 64: its
   # signature, then the machine.
-  local machine prefix image
+  local machine prefix image headers=0
   while IFS='|' read -r machine prefix; do
     image="$scratch/header-$prefix.exe"
     { printf 'MZ'; head -c 58 /dev/zero; printf '\x40\x00\x00\x00'; printf 'PE\x00\x00'; printf "$machine"
       head -c 200 /dev/zero; } >"$image"
     WindowsRefusal "$image" "$prefix"
-  done <<'END'
-\x64\x86|x86_64-w64-mingw32
-\x4c\x01|i686-w64-mingw32
-END
-  [[ -f "$KORVANE_WINDOWS_X64/korvane.exe" ]] && WindowsRefusal "$KORVANE_WINDOWS_X64/korvane.exe" x86_64-w64-mingw32
-  [[ -f "$KORVANE_WINDOWS_X86/korvane.exe" ]] && WindowsRefusal "$KORVANE_WINDOWS_X86/korvane.exe" i686-w64-mingw32
+    headers=$((headers + 1))
+  done < <(python3 -c 'import json, sys
+for platform in json.load(open(sys.argv[1]))["platforms"]:
+    if platform["image"] == "PE":
+        print("\\x%02x\\x%02x|%s" % (platform["machine"] & 0xFF, platform["machine"] >> 8, platform["triple"]))' \
+    "$KORVANE_BUILD/generated/report_facts.json")
+  [[ $headers -gt 0 ]] || Failed "no Windows build in $KORVANE_BUILD/generated/report_facts.json"
+  [[ -f "$KORVANE_WINDOWS_X64/korvane.exe" ]] && WindowsRefusal "$KORVANE_WINDOWS_X64/korvane.exe" "$WINDOWS_X64_TRIPLE"
+  [[ -f "$KORVANE_WINDOWS_X86/korvane.exe" ]] && WindowsRefusal "$KORVANE_WINDOWS_X86/korvane.exe" "$WINDOWS_X86_TRIPLE"
   return 0
 }
 
@@ -423,7 +461,7 @@ Case_windows_x64() {
   local program="$KORVANE_WINDOWS_X64/korvane.exe" probe="$KORVANE_WINDOWS_X64/tests/runtime/korvane_probe.exe"
   [[ -f "$program" && -f "$probe" ]] || Skip "no Windows build at $KORVANE_WINDOWS_X64 (cmake --preset windows-x64)"
   [[ -x "$WINE" ]] || Skip "Wine is not installed"
-  command -v x86_64-w64-mingw32-addr2line >/dev/null || Skip "no MinGW-w64 binutils for x86-64"
+  command -v "$WINDOWS_X64_TRIPLE-addr2line" >/dev/null || Skip "no MinGW-w64 binutils for x86-64"
 
   WineReport "$program"
   ExpectMatch "stop: report" $'^Runtime error 2 at \\$[0-9A-F]{8}\r$' "$(head -n 1 "$scratch/report")"
@@ -473,14 +511,14 @@ Case_windows_x64() {
 Case_windows_x86() {
   local program="$KORVANE_WINDOWS_X86/korvane.exe"
   [[ -f "$program" ]] || Skip "no Windows build at $KORVANE_WINDOWS_X86 (cmake --preset windows-x86)"
-  command -v i686-w64-mingw32-objdump >/dev/null || Skip "no MinGW-w64 binutils for x86"
+  command -v "$WINDOWS_X86_TRIPLE-objdump" >/dev/null || Skip "no MinGW-w64 binutils for x86"
   local solver entry stop ret
-  solver=$(i686-w64-mingw32-objdump -d --no-show-raw-insn "$program" |
+  solver=$("$WINDOWS_X86_TRIPLE-objdump" -d --no-show-raw-insn "$program" |
     awk '/<__ZN7korvane9RunSolverEv>:$/ { inside = 1; next } inside && /^$/ { exit }
       inside && /call.*OpenForReading/ { open = 1; next }
       inside { if (take) { sub(":", "", $1); print $1; exit } }
       inside && open && /call.*CheckIo/ { take = 1 }')
-  entry=$(i686-w64-mingw32-objdump -d --no-show-raw-insn "$program" |
+  entry=$("$WINDOWS_X86_TRIPLE-objdump" -d --no-show-raw-insn "$program" |
     awk '/<__ZN7korvane12ProgramEntryEPFvvE>:$/ { inside = 1; next } inside && /^$/ { exit }
       inside { if (take) { sub(":", "", $1); print $1; exit } }
       inside && /call +\*/ { take = 1 }')
@@ -503,7 +541,7 @@ Case_windows_x86() {
   ExpectRefusal "one byte on" 1 ".*/korvane.exe: not the build that wrote the report: stop 2 at \\\$$stop does not follow"
 
   # The image without its line tables, and a file that only begins like one.
-  i686-w64-mingw32-strip --strip-debug -o "$scratch/korvane.exe" "$program"
+  "$WINDOWS_X86_TRIPLE-strip" --strip-debug -o "$scratch/korvane.exe" "$program"
   Symbolize -e "$scratch/korvane.exe"
   ExpectRefusal "stripped of debug sections" 1 ".*/korvane.exe: no line tables"
   head -c 64 "$program" >"$scratch/header.exe"

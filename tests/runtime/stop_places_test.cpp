@@ -1,7 +1,9 @@
 // Every stop of the solver names its own place: the report's location is the
 // return address of its own check in RunSolver, so addr2line resolves it to
-// the first line of code after that check. A dropped or moved check, or a
-// check that reports someone else's address, shows as another line.
+// the first line of code after that check. Each check in
+// solver/run_solver.cpp ends with its mark, "// stop place: NAME"; a dropped
+// or moved check, or a check that reports someone else's address, shows as
+// another line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,35 +29,27 @@ std::vector<std::string> SourceLines() {
     return lines;
 }
 
-bool Contains(const std::string& line, const std::string& text) { return line.find(text) != std::string::npos; }
-
 bool IsCode(const std::string& line) {
     const size_t first = line.find_first_not_of(" \t");
     return first != std::string::npos && line.compare(first, 2, "//") != 0;
 }
 
-size_t NextCodeLine(const std::vector<std::string>& lines, size_t at) {
-    while (++at < lines.size() && !IsCode(lines[at])) {
+// The 1-based number of the first code line after the one check marked
+// "stop place: name"; -1 when not exactly one line holds that mark.
+int LineAfterMark(const std::vector<std::string>& lines, const std::string& name) {
+    const std::string mark = "// stop place: " + name;
+    int after = -1;
+    int marked = 0;
+    for (size_t at = 0; at < lines.size(); ++at) {
+        if (lines[at].size() < mark.size() || lines[at].compare(lines[at].size() - mark.size(), mark.size(), mark) != 0) {
+            continue;
+        }
+        ++marked;
+        size_t next = at + 1;
+        while (next < lines.size() && !IsCode(lines[next])) ++next;
+        after = next < lines.size() ? static_cast<int>(next) + 1 : -1;
     }
-    return at;
-}
-
-// The 1-based number of the first code line after the check of the
-// occurrence-th line holding step: the check is the next code line, or the
-// step's line itself when the step is a check. -1 when the step has no
-// check of its own.
-int LineAfterCheck(const std::vector<std::string>& lines, const std::string& step, int occurrence) {
-    size_t at = 0;
-    for (int seen = 0; at < lines.size(); ++at) {
-        if (Contains(lines[at], step) && ++seen == occurrence) break;
-    }
-    if (at == lines.size()) return -1;
-    if (!Contains(lines[at], "StopRunAtCaller")) {
-        at = NextCodeLine(lines, at);
-        if (at == lines.size() || !Contains(lines[at], "CheckIo();")) return -1;
-    }
-    at = NextCodeLine(lines, at);
-    return at < lines.size() ? static_cast<int>(at) + 1 : -1;
+    return marked == 1 ? after : -1;
 }
 
 // "file:line" or "file:line (discriminator n)" as addr2line gives it.
@@ -74,27 +68,26 @@ struct StopCase {
     std::function<void(const TempDir&)> prepare;
     std::optional<uint64_t> fileSizeLimit;
     unsigned number;
-    const char* step;  // the step whose check stops the run
-    int occurrence;
+    const char* place;  // the mark of the check that stops the run
 };
 
 void Input(const TempDir& dir, const std::string& bytes) { WriteWholeFile(dir.File("korvane.in"), bytes); }
 
 const StopCase STOP_CASES[] = {
-    {"MissingInput", [](const TempDir&) {}, std::nullopt, 2, "OpenForReading(", 1},
-    {"InvalidCount", [](const TempDir& dir) { Input(dir, "x\n1 2\n"); }, std::nullopt, 106, "ReadInt32Token(", 1},
-    {"InvalidValue", [](const TempDir& dir) { Input(dir, "2\n1 x\n"); }, std::nullopt, 106, "ReadInt64Token(", 1},
+    {"MissingInput", [](const TempDir&) {}, std::nullopt, 2, "open"},
+    {"InvalidCount", [](const TempDir& dir) { Input(dir, "x\n1 2\n"); }, std::nullopt, 106, "count"},
+    {"InvalidValue", [](const TempDir& dir) { Input(dir, "2\n1 x\n"); }, std::nullopt, 106, "value"},
     {"CountAboveCapacity", [](const TempDir& dir) { Input(dir, "100001\n1 2\n"); }, std::nullopt, 201,
-     "StopRunAtCaller(", 1},
+     "capacity"},
     // A device takes each line as it ends: the write fails at the line end.
     {"FailedWriteToADevice",
      [](const TempDir& dir) {
          Input(dir, "2\n1 2\n");
          ASSERT_EQ(symlink("/dev/full", dir.File("korvane.out").c_str()), 0);
      },
-     std::nullopt, 101, "WriteLineEnd(", 1},
+     std::nullopt, 101, "line end"},
     // A file takes the result at the close.
-    {"FailedWriteToAFile", [](const TempDir& dir) { Input(dir, "2\n1 2\n"); }, 0, 101, "CloseChannel(", 2},
+    {"FailedWriteToAFile", [](const TempDir& dir) { Input(dir, "2\n1 2\n"); }, 0, 101, "output close"},
 };
 
 
@@ -115,8 +108,8 @@ TEST(StopPlaces, EachStopResolvesToTheLineAfterItsOwnCheck) {
 
         const std::string location = LocationAt(digits);
         EXPECT_NE(location.find("run_solver.cpp"), std::string::npos) << location;
-        const int expected = LineAfterCheck(lines, stopCase.step, stopCase.occurrence);
-        ASSERT_GT(expected, 0) << stopCase.step << " is not followed by its own check";
+        const int expected = LineAfterMark(lines, stopCase.place);
+        ASSERT_GT(expected, 0) << "not one check marked \"stop place: " << stopCase.place << "\" with code after it";
         EXPECT_EQ(LineOf(location), expected) << location << "; the check's line is\n"
                                               << lines[static_cast<size_t>(expected) - 1];
         EXPECT_NE(FunctionAt(ADDR2LINE, KORVANE_PROGRAM, digits).find("RunSolver"), std::string::npos);

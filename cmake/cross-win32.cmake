@@ -1,9 +1,11 @@
+# What every cross build for Windows shares (cmake/cross.cmake sets
+# KORVANE_CROSS_TRIPLE, the MinGW-w64 prefix, and Wine as the emulator).
 # The compilers with the posix thread model, whose standard library has the
 # std::mutex that GoogleTest needs; linked statically, nothing needs a DLL.
-find_program(CMAKE_C_COMPILER NAMES ${KORVANE_MINGW_TRIPLE}-gcc-posix ${KORVANE_MINGW_TRIPLE}-gcc REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${KORVANE_MINGW_TRIPLE}-g++-posix ${KORVANE_MINGW_TRIPLE}-g++ REQUIRED)
-find_program(CMAKE_RC_COMPILER NAMES ${KORVANE_MINGW_TRIPLE}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${KORVANE_MINGW_TRIPLE})
+find_program(CMAKE_C_COMPILER NAMES ${KORVANE_CROSS_TRIPLE}-gcc-posix ${KORVANE_CROSS_TRIPLE}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${KORVANE_CROSS_TRIPLE}-g++-posix ${KORVANE_CROSS_TRIPLE}-g++ REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${KORVANE_CROSS_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${KORVANE_CROSS_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -16,9 +18,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # addresses. HostImageLoadBias stays as the check that it was not moved.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
   "-static -Wl,--image-base=0x400000 -Wl,--disable-dynamicbase -Wl,--disable-reloc-section")
-
-# Tests built for Windows run under Wine.
-find_program(KORVANE_WINE wine)
-if(KORVANE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVANE_WINE})
-endif()

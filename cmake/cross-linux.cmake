@@ -1,9 +1,6 @@
-# What every cross build for Linux shares; the toolchain file of each
-# processor sets CMAKE_SYSTEM_PROCESSOR, KORVANE_CROSS_TRIPLE (Debian's
-# prefix of its compilers and binutils) and KORVANE_QEMU_NAME (QEMU's
-# user-mode emulator for it), then includes this.
-set(CMAKE_SYSTEM_NAME Linux)
-
+# What every cross build for Linux shares (cmake/cross.cmake sets
+# KORVANE_CROSS_TRIPLE, Debian's prefix of its compilers and binutils, and
+# the emulator).
 find_program(CMAKE_C_COMPILER NAMES ${KORVANE_CROSS_TRIPLE}-gcc REQUIRED)
 find_program(CMAKE_CXX_COMPILER NAMES ${KORVANE_CROSS_TRIPLE}-g++ REQUIRED)
 set(CMAKE_FIND_ROOT_PATH /usr/${KORVANE_CROSS_TRIPLE})
@@ -23,10 +20,3 @@ set(KORVANE_STATIC_PIE OFF CACHE BOOL "Link the Linux program as a static positi
 
 # The reports' addresses are read back with this machine's addr2line.
 find_program(ADDR2LINE_PROGRAM ${KORVANE_CROSS_TRIPLE}-addr2line)
-
-# The tests run under the emulator, even where this kernel could run the
-# program itself (a 32-bit x86 one on most x86-64 kernels): one way for all.
-find_program(KORVANE_QEMU ${KORVANE_QEMU_NAME})
-if(KORVANE_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVANE_QEMU})
-endif()

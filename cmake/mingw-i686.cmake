@@ -1,5 +1,0 @@
-# Cross build for 32-bit Windows with MinGW-w64.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
-set(KORVANE_MINGW_TRIPLE i686-w64-mingw32)
-include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
