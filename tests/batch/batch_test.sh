@@ -430,11 +430,11 @@ PYTHON
     printf 'inputs/ok\0\0inputs/next\0' >"$scratch/list"
     Batch --results results.tsv --from list
     ExpectEq "list: status" 1 "$status"
-    ExpectEq "list: stdout" $'0 2\nrefused 1\n  : an empty name: not run' "$out"
+    ExpectEq "list: stdout" $'0 2  the total was written\nrefused 1\n  : an empty name: not run' "$out"
     ExpectEq "list: results" $'directory\tstatus\tresult\ninputs/ok\t0\t3\n\trefused\tan empty name: not run\ninputs/next\t0\t7' "$(ResultsWithoutTimes)"
     Batch "" inputs/ok
     ExpectEq "operand: status" 1 "$status"
-    ExpectEq "operand: stdout" $'0 1\nrefused 1\n  : an empty name: not run' "$out"
+    ExpectEq "operand: stdout" $'0 1  the total was written\nrefused 1\n  : an empty name: not run' "$out"
     ExpectEq "the batch's own directory" "" "$(ls -A "$scratch" | grep '^korvane\.')"
     ;;
 
@@ -455,17 +455,17 @@ PYTHON
     printf 'inputs/%s\0' 0 1 2 3 4 5 >"$scratch/dirs"
     Task 0 dirs 4
     ExpectEq "task 0: status" 0 "$status"
-    ExpectEq "task 0: stdout" $'task 0\n0 4' "$out"
+    ExpectEq "task 0: stdout" $'task 0\n0 4  the total was written' "$out"
     ExpectEq "task 0: results" $'directory\tstatus\tresult\ninputs/0\t0\t1\ninputs/1\t0\t2\ninputs/2\t0\t3\ninputs/3\t0\t4' \
       "$(sed '1s/\tmilliseconds$//; 2,$s/\t[0-9]*$//' "$scratch/dirs.task-0")"
     Summary dirs 4
-    ExpectEq "task 1 missing: summary" $'task 1 missing\n0 4' "$out"
+    ExpectEq "task 1 missing: summary" $'task 1 missing\n0 4  the total was written' "$out"
     ExpectEq "task 1 missing: status" 4 "$status"
     Task 1 dirs 4
     ExpectEq "task 1: status (a run stopped: the task did its work)" 0 "$status"
-    ExpectEq "task 1: stdout" $'task 1\n0 1\n106 1\n  inputs/5' "$out"
+    ExpectEq "task 1: stdout" $'task 1\n0 1  the total was written\n106 1  a token is not a number, or out of range\n  inputs/5' "$out"
     Summary dirs 4
-    ExpectEq "summary" $'0 5\n106 1\n  inputs/5' "$out"
+    ExpectEq "summary" $'0 5  the total was written\n106 1  a token is not a number, or out of range\n  inputs/5' "$out"
     ExpectEq "summary: status" 1 "$status"
     ExpectEq "no new file left" "" "$(ls -A "$scratch" | grep -F .korvane-batch.)"
     # Usage errors, and task numbers and chunks past any list, overflowing none.
@@ -492,7 +492,7 @@ PYTHON
     Task 0 other 4
     mv "$scratch/other.task-0" "$scratch/dirs.task-0"
     Summary dirs 4
-    ExpectEq "another list's task: summary" $'task 0: dirs.task-0: line 4 is [inputs/3], the chunk\'s directory [inputs/2]: results of another list\n0 1\n106 1\n  inputs/5' "$out"
+    ExpectEq "another list's task: summary" $'task 0: dirs.task-0: line 4 is [inputs/3], the chunk\'s directory [inputs/2]: results of another list\n0 1  the total was written\n106 1  a token is not a number, or out of range\n  inputs/5' "$out"
     ExpectEq "another list's task: status" 4 "$status"
     # A task file cut short, and one that is not a results file at all.
     Task 0 dirs 4
@@ -544,7 +544,7 @@ PYTHON
     # The largest number of jobs the usage names is taken.
     Batch -j 100000 inputs/ok
     ExpectEq "-j 100000: status" 0 "$status"
-    ExpectEq "-j 100000: stdout" "0 1" "$out"
+    ExpectEq "-j 100000: stdout" "0 1  the total was written" "$out"
     Batch --help
     ExpectEq "help: status" 0 "$status"
     ExpectMatch "help" '^usage: korvane-batch ' "$out"
