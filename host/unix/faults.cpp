@@ -2,7 +2,8 @@
 // stack of their own, sorted by meaning and handed to the program's filter.
 // A fault the filter takes resumes the thread in the resume routine on the
 // resume stack, as though the faulting instruction had called it; a fault it
-// declines gets the signal's default action, which ends the process. The
+// declines gets the signal's default action, which ends the process (a
+// breakpoint too, whose trap comes after its instruction has run). The
 // soft CPU-time limit (SIGXCPU) is taken as a fault of the instruction it
 // came at, so that it too ends in a report. The handler uses only
 // async-signal-safe calls.
@@ -89,6 +90,14 @@ const void* FaultingInstruction(int signal, const siginfo_t& info, const FaultRe
     return signal == SIGTRAP && RaisedByKernelAlone(info) ? BreakpointBefore(at) : at;
 }
 
+// Whether the signal comes again by itself once the handler returns: a
+// fault does, when its instruction is retried; a sent signal, the time
+// limit's (until the next second of work) and a breakpoint's trap, which
+// comes after the breakpoint has run, do not, and are sent again.
+bool ComesAgain(int signal, const siginfo_t& info, const FaultRecord& record) {
+    return info.si_code > 0 && signal != SIGXCPU && FaultingInstruction(signal, info, record) == FaultAddress(record);
+}
+
 void ForgetHandler(int signal) {
     for (int i = 0; i < FAULT_SIGNAL_COUNT; ++i) {
         if (FAULT_SIGNALS[i] == signal) handlerInstalled[i] = false;
@@ -115,12 +124,11 @@ void RestorePrevious(int signal) {
 }
 
 void OnFaultSignal(int signal, siginfo_t* info, void* context) {
+    FaultRecord record = {static_cast<ucontext_t*>(context)->uc_mcontext};
     if (caught == 0) {
+        // The signal meets that action once the handler returns.
         RestorePrevious(signal);
-        // A fault comes again when its instruction is retried; a sent signal
-        // and the time limit's are sent again, to meet that action once the
-        // handler returns.
-        if (signal == SIGXCPU || info->si_code <= 0) raise(signal);
+        if (!ComesAgain(signal, *info, record)) raise(signal);
         return;
     }
     if (info->si_code <= 0) {
@@ -134,14 +142,11 @@ void OnFaultSignal(int signal, siginfo_t* info, void* context) {
         guardActive = 0;
         siglongjmp(guardJump, 1);
     }
-    FaultRecord record = {static_cast<ucontext_t*>(context)->uc_mcontext};
     const void* instruction = FaultingInstruction(signal, *info, record);
     if (faultFilter == nullptr || resumeStack.sliceCount == 0 ||
         !faultFilter(KindOf(signal, *info, record), instruction)) {
         LeaveToDefault(signal);
-        // A fault comes again when its instruction is retried; the time
-        // limit's signal would not come until the next second of work.
-        if (signal == SIGXCPU) raise(signal);
+        if (!ComesAgain(signal, *info, record)) raise(signal);
         return;
     }
     // Turns the return from this handler into a call of the resume routine

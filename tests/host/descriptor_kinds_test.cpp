@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "host/host.h"
 #include "host/unix/syscalls.h"
 #include "tests/support/temp_dir.h"
@@ -78,6 +80,48 @@ TEST_F(DescriptorKinds, AnOpenedFileIsAskedOnceUntilItIsClosed) {
     EXPECT_TRUE(HostIsCharacterDevice(device));
     EXPECT_EQ(fstatCalls, afterOpen + 1);
     close(device);
+}
+
+// The host remembers the kinds of descriptors 0 to 63; one opened past them
+// (a program started with that many open) is asked each time. Either way
+// the answers are right, and the number, taken again by a device after the
+// file's close, is asked again.
+TEST_F(DescriptorKinds, TheTableAtItsEdge) {
+    struct EdgeCase {
+        int fd;
+        bool remembered;
+    };
+    const EdgeCase cases[] = {{62, true}, {63, true}, {64, false}, {65, false}};
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE("descriptor " + std::to_string(c.fd));
+        // Every number below it taken, so that the file opens on it.
+        std::vector<int> below;
+        for (int fd = open("/dev/null", O_RDONLY); fd >= 0 && fd <= c.fd; fd = open("/dev/null", O_RDONLY)) {
+            below.push_back(fd);
+            if (fd == c.fd) break;
+        }
+        ASSERT_FALSE(below.empty());
+        ASSERT_EQ(below.back(), c.fd) << "a number below it was free, or it was taken";
+        close(below.back());
+        below.pop_back();
+
+        const std::string path = dir.File("edge.txt");
+        OsHandle handle = NO_HANDLE;
+        ASSERT_EQ(HostOpenFile(path.c_str(), OsAccess::Write, handle), 0u);
+        EXPECT_EQ(handle, c.fd);
+        const int afterOpen = fstatCalls;
+        EXPECT_FALSE(HostIsCharacterDevice(handle));
+        EXPECT_FALSE(HostIsCharacterDevice(handle));
+        EXPECT_EQ(fstatCalls - afterOpen, c.remembered ? 0 : 2);
+        HostClose(handle);
+
+        const int device = open("/dev/null", O_RDONLY);
+        EXPECT_EQ(device, c.fd);
+        EXPECT_TRUE(HostIsCharacterDevice(device));
+        EXPECT_EQ(fstatCalls - afterOpen, c.remembered ? 1 : 3);
+        close(device);
+        for (const int fd : below) close(fd);
+    }
 }
 
 struct StandardCase {

@@ -1,10 +1,11 @@
 // After the faults are released the handler stays installed but takes
 // nothing: a fault, or a signal sent to the process, meets the action that
 // was there before, as though it had been put back at the release; and the
-// faults can be caught again.
+// faults can be caught again, then or after such a signal put it back.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include "host/host.h"
@@ -40,6 +41,24 @@ TEST(FaultRelease, AFaultAfterTheReleaseMeetsTheEarlierAction) {
         ::testing::KilledBySignal(SIGSEGV), "");
 }
 
+// Caught twice: the action kept is still the one from before the first catch,
+// never the handler itself (which would meet the fault for ever: the alarm
+// ends that).
+TEST(FaultRelease, AFaultAfterTwoCatchesMeetsTheActionFromBeforeThem) {
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            signal(SIGSEGV, SIG_DFL);
+            for (int round = 0; round < 2; ++round) {
+                HostCatchFaults(TakeEvery, JumpBack, RESUME_STACK);
+                HostReleaseFaults();
+            }
+            WriteThroughNull();
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+}
+
 TEST(FaultRelease, ASentSignalAfterTheReleaseMeetsTheEarlierAction) {
     // Ignored before the faults were caught: still ignored after the release.
     EXPECT_EXIT(
@@ -60,6 +79,24 @@ TEST(FaultRelease, ASentSignalAfterTheReleaseMeetsTheEarlierAction) {
             _exit(7);
         },
         ::testing::KilledBySignal(SIGTRAP), "");
+}
+
+// A signal that met the earlier action after the release put it back: the
+// next catch installs the handler again, and takes a fault.
+TEST(FaultRelease, FaultsAreCaughtAgainAfterASignalMetTheEarlierAction) {
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            signal(SIGSEGV, SIG_IGN);
+            HostCatchFaults(TakeEvery, JumpBack, RESUME_STACK);
+            HostReleaseFaults();
+            kill(getpid(), SIGSEGV);
+            resumes = 0;
+            HostCatchFaults(TakeEvery, JumpBack, RESUME_STACK);
+            if (__builtin_setjmp(jumpBack) == 0) WriteThroughNull();
+            _exit(resumes == 1 ? 7 : 1);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 TEST(FaultRelease, FaultsAreCaughtAgainAfterARelease) {

@@ -353,6 +353,119 @@ Case_no_report() {
   ExpectRefusal "option without its value" 2 "-e needs a program"
 }
 
+# Many addresses after a report: all go to addr2line, however long a
+# command line would be, and each gets its line.
+Case_many_addresses() {
+  Report "$KORVANE"
+  local first
+  first=$(sed -n '2s/^  \$\([0-9A-F]*\).*/\1/p' "$scratch/report")
+  awk -v first=$((16#$first)) 'BEGIN { for (i = 0; i < 300000; i++) printf "  $%08X\n", first + i }' >>"$scratch/report"
+  Symbolize
+  ExpectEq status 0 "$status"
+  ExpectEq err "" "$err"
+  ExpectEq "address lines" 300002 "$(grep -c '^  \$[0-9A-F]\{8\}  ' "$scratch/stdout")"
+  ExpectPlace location "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
+  ExpectPlace "the first added address" "${lines[4]}" "korvane::RunSolver()" solver/run_solver.cpp .
+  ExpectMatch "the last added address" '^  \$[0-9A-F]{8}  ' "${lines[300003]}"
+}
+
+# A copy of korvane with one field of its ELF headers set: the section
+# headers' offset, or the symbol table's offset, link or entry size; or the
+# file cut short.
+Damage() {  # field, value, copy
+  python3 - "$KORVANE" "$@" <<'END'
+import struct, sys
+source, field, value, copy = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+data = bytearray(open(source, "rb").read())
+if field == "cut":
+    data = data[:value]
+else:
+    wide = data[4] == 2
+    shoffAt, numAt = (40, 60) if wide else (32, 48)
+    shoff = struct.unpack_from("<Q" if wide else "<I", data, shoffAt)[0]
+    shnum, size = struct.unpack_from("<H", data, numAt)[0], 64 if wide else 40
+    fields = {"offset": (24, "<Q"), "link": (40, "<I"), "entsize": (56, "<Q")} if wide else \
+        {"offset": (16, "<I"), "link": (24, "<I"), "entsize": (36, "<I")}
+    if field == "shoff":
+        struct.pack_into("<Q" if wide else "<I", data, shoffAt, value)
+    for k in range(shnum):
+        at = shoff + k * size
+        if field != "shoff" and struct.unpack_from("<I", data, at + 4)[0] == 2:  # SHT_SYMTAB
+            struct.pack_into(fields[field][1], data, at + fields[field][0], value)
+open(copy, "wb").write(data)
+END
+}
+
+# A program whose headers point outside it or at what it lacks: refused in
+# one line, saying so. An ELF copy of korvane, and a PE header that claims
+# more sections than it holds.
+Case_damaged_program() {
+  Report "$KORVANE"
+  local size what field value message
+  size=$(stat -c %s "$KORVANE")
+  while IFS='|' read -r what field value message; do
+    Damage "$field" "$((value))" "$scratch/damaged" || { Failed "$what: cannot make the copy"; continue; }
+    Symbolize -e "$scratch/damaged"
+    ExpectRefusal "$what" 1 ".*/damaged: $message"
+  done <<END
+symbol names in a section it lacks|link|65535|damaged: section [0-9]+ links to section 65535, which it does not have$
+symbol table past the end|offset|$size|damaged: section [0-9]+ reaches past its end$
+symbols narrower than a symbol|entsize|8|damaged: section [0-9]+ has symbols of 8 bytes$
+section headers past the end|shoff|$size|damaged: its headers reach past its end$
+cut after 4 KiB|cut|4096|damaged: its headers reach past its end$
+END
+  { printf 'MZ'; head -c 58 /dev/zero; printf '\x40\x00\x00\x00'; printf 'PE\x00\x00\x64\x86\xff\xff'
+    head -c 200 /dev/zero; } >"$scratch/damaged.exe"
+  Symbolize -e "$scratch/damaged.exe"
+  ExpectRefusal "PE sections past the end" 1 ".*/damaged.exe: damaged: its headers reach past its end$"
+}
+
+# Input and output it cannot use: refused in one line with the status the
+# manual gives, never waiting on a FIFO nor reading past 16 MiB (an endless
+# input ends). Exactly 16 MiB is read.
+Case_input_bounds() {
+  Report "$KORVANE"
+  local limit=$((16 << 20))
+  { cat "$scratch/report"; head -c $((limit - $(stat -c %s "$scratch/report"))) /dev/zero | tr '\0' x; } >"$scratch/full"
+  ExpectEq "a full input's size" "$limit" "$(stat -c %s "$scratch/full")"
+  RunIn "$scratch" "$KORVANE_SYMBOLIZE" full
+  ExpectEq "16 MiB: status" 0 "$status"
+  ExpectMatch "16 MiB: output" 'korvane::RunSolver\(\)' "$(head -n 3 "$scratch/stdout")"
+  printf x >>"$scratch/full"
+  mkfifo "$scratch/fifo"
+  local what command expected message
+  while IFS='|' read -r what command expected message; do
+    RunIn "$scratch" timeout 60 bash -c "$command" "$KORVANE_SYMBOLIZE"
+    ExpectRefusal "$what" "$expected" "$message"
+  done <<'END'
+16 MiB and a byte in a file|"$0" full|2|full holds more than 16 MiB; give the reports alone$
+16 MiB and a byte on standard input|"$0" <full|2|standard input holds more than 16 MiB; give the reports alone$
+an endless standard input|"$0" < <(yes)|2|standard input holds more than 16 MiB
+a FIFO|"$0" fifo|2|fifo cannot be read: not a regular file$
+a directory|"$0" .|2|\. cannot be read: not a regular file$
+a missing file|"$0" missing|2|missing cannot be read: No such file or directory$
+standard input closed|"$0" <&-|2|standard input cannot be read: Bad file descriptor$
+a program named with a line end|"$0" -e $'new\nline' report|1|new\\x0aline: no such readable file$
+a full disk|"$0" report >/dev/full|3|cannot write the output: No space left on device$
+the version on a full disk|"$0" --version >/dev/full|3|cannot write the output: No space left on device$
+the usage on a full disk|"$0" --help >/dev/full|3|cannot write the output: No space left on device$
+END
+
+  # An interrupt ends it as it ends any filter, without a word.
+  sleep 60 >"$scratch/fifo" &
+  local writer=$!
+  env --default-signal=INT "$KORVANE_SYMBOLIZE" <"$scratch/fifo" 2>"$scratch/stderr" &
+  local reader=$! tries=0
+  # Once it waits for its input, its handlers are set.
+  until [[ "$(cat "/proc/$reader/wchan" 2>/dev/null)" == *pipe_read* ]] || ((++tries > 600)); do sleep 0.1; done
+  kill -INT "$reader"
+  wait "$reader"
+  ExpectEq "interrupted: status" 130 "$?"
+  ExpectEq "interrupted: message" "" "$(cat "$scratch/stderr")"
+  kill "$writer" 2>/dev/null
+  wait "$writer" 2>/dev/null
+}
+
 # Without -e: the korvane beside the real file of the symbolizer, else the
 # one on PATH, else a message.
 Case_default_program() {

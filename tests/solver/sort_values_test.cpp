@@ -160,6 +160,11 @@ TEST(SortValues, BucketPassOrdersOrGivesWay) {
         {"bucket edges, spread 2^40 - 1", [](auto& r) { return BucketEdges(r, 40, false); }, Way::BUCKETS},
         {"bucket edges, spread 2^40", [](auto& r) { return BucketEdges(r, 40, true); }, Way::BUCKETS},
         {"just over one counted digit", [](auto& r) { return Spread(r, 70000, 0, 1 << 15); }, Way::BUCKETS},
+        // More buckets than the spread has distances: one bucket a distance.
+        {"65,536 values over 15 bits",
+         [](auto& r) { return Spread(r, 65534, -5, (1 << 15) - 6, {-5, (1 << 15) - 6}); }, Way::BUCKETS},
+        {"a full store over 15 bits",
+         [](auto& r) { return Spread(r, HEAP_CAPACITY - 2, 0, (1 << 15) - 1, {0, (1 << 15) - 1}); }, Way::BUCKETS},
         // The first bucket's values in falling order, the smallest twice:
         // each one moves to the front of the room, where the floor stops it.
         {"the first bucket falling",

@@ -299,9 +299,12 @@ TEST_F(ChannelTest, ValuesReadInRunsGiveWhatOneByOneGives) {
 }
 
 // A run reads only tokens that can neither fail nor need a fill, and
-// leaves the next one, blanks before it and all, to ReadInt64Token.
+// leaves the next one, blanks before it and all, to ReadInt64Token; it
+// stores most values at most, none in the slot below them.
 TEST_F(ChannelTest, ARunStopsBeforeWhatItCannotTake) {
     const std::string padding(40, ' ');
+    // Blanks from byte 4 up to 60: the third token crosses bytes 63 and 64.
+    const std::string toTheWindowEdge(56, ' ');
     struct RunCase {
         const char* name;
         std::string input;
@@ -313,6 +316,11 @@ TEST_F(ChannelTest, ARunStopsBeforeWhatItCannotTake) {
         {"up to most", "1 2 3 4 5" + padding, 3, 3, 5},
         {"not a decimal token", "1 2 $10 4" + padding, 9, 2, 3},
         {"a sign other than a leading minus", "1 2  +3 4" + padding, 9, 2, 3},
+        {"a minus inside a token, a digit behind it", "1 2 12-3 4" + padding, 9, 2, 3},
+        {"a minus inside a long token, a digit behind it", "1 2 1234567890-3 4" + padding, 9, 2, 3},
+        {"a minus ending a token", "1 2 12- 4" + padding, 9, 2, 3},
+        {"the last value wanted across windows", "1 2 " + toTheWindowEdge + "12345678 9 10" + padding, 3, 3, 68},
+        {"a minus inside a token across windows", "1 2 " + toTheWindowEdge + "1234-567 9" + padding, 9, 2, 3},
         {"a byte 26", "1 2 \x1a 4" + padding, 9, 2, 3},
         {"twenty digits", "1 2 12345678901234567890 4" + padding, 9, 2, 3},
         {"past the range", "1 -9223372036854775809 4" + padding, 9, 1, 1},
@@ -324,10 +332,12 @@ TEST_F(ChannelTest, ARunStopsBeforeWhatItCannotTake) {
         OpenOnChunks({{c.input}});
         ReadOne(channel, 64);  // the first fill
         channel.position = 0;
-        std::vector<int64_t> values(static_cast<size_t>(c.most) + 1, 0);
+        constexpr int64_t UNTOUCHED = 0x5A5A5A5A;
+        std::vector<int64_t> values(static_cast<size_t>(c.most) + 1, UNTOUCHED);
         EXPECT_EQ(ReadInt64Run(channel, &values[static_cast<size_t>(c.most)], c.most), c.taken);
         EXPECT_EQ(channel.position, c.position);
         EXPECT_EQ(PendingIoCode, 0);
+        EXPECT_EQ(values[0], UNTOUCHED) << "a value stored past the count";
     }
 }
 
@@ -393,6 +403,22 @@ TEST_F(ChannelTest, RunsAcrossFillsGiveWhatOneByOneGives) {
         EXPECT_EQ(channel.end, end);
         CloseChannel(channel);
     }
+}
+
+// A byte 26 among the blanks that end a fill ends the input there: no run
+// steps on into the next fill, whose values are never read.
+TEST_F(ChannelTest, ByteTwentySixAmongAFillsLastBlanksEndsTheRuns) {
+    std::string input;
+    while (input.size() < CHANNEL_BUFFER_SIZE - 8) input += "12 ";
+    input.resize(CHANNEL_BUFFER_SIZE - 4, ' ');
+    input += " \x1a  7 8 9 10 11" + std::string(300, ' ');
+    const int32_t before = static_cast<int32_t>(std::count(input.begin(), input.begin() + CHANNEL_BUFFER_SIZE, '1'));
+    OpenFileWith(input);
+    const std::vector<Outcome> values = ReadAsTheSolver(channel, before + 5);
+    CloseChannel(channel);
+    std::vector<Outcome> expected(static_cast<size_t>(before), Value(12));
+    expected.resize(static_cast<size_t>(before + 5), Value(0));
+    EXPECT_EQ(values, expected);
 }
 
 TEST_F(ChannelTest, ByteTwentySixIsNeverTakenNorAnythingBehindIt) {
