@@ -491,6 +491,16 @@ PYTHON
       ExpectEq "[$task $words]: status" 2 "$status"
       ExpectEq "[$task $words]: message" "korvane-slurm-array: $message" "$(head -1 <<<"$err")"
     done
+    # Without a korvane-batch beside it or on PATH: a usage error that says so.
+    mkdir "$scratch/lone"
+    cp "$array" "$scratch/lone/"
+    if PATH=/usr/bin:/bin command -v korvane-batch >/dev/null; then
+      echo "the lone script's check is left out: korvane-batch is installed in /usr/bin or /bin"
+    else
+      RunIn "$scratch" env PATH=/usr/bin:/bin timeout "$BOUND" "$scratch/lone/korvane-slurm-array" --summary dirs 4
+      ExpectEq "no korvane-batch: status" 2 "$status"
+      ExpectEq "no korvane-batch: message" "korvane-slurm-array: no korvane-batch beside $scratch/lone or on PATH" "$err"
+    fi
     for chunk in 9223372036854775807 18446744073709551615; do
       Summary dirs "$chunk"
       ExpectEq "chunk $chunk: summary" "task 0: dirs.task-0: holds 4 directories, its chunk 6" "$out"
