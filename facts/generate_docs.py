@@ -119,7 +119,7 @@ def Main(arguments):
             if updated != texts[path]:
                 stale.append(f"{name} ({part})")
             texts[path] = updated
-    except (DocsError, generate_facts.FactsError, OSError) as error:
+    except (generate_facts.FactsError, OSError) as error:
         print(f"generate_docs.py: {error}", file=sys.stderr)
         return 1
     if check:
