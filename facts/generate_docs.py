@@ -105,7 +105,7 @@ def Replace(text, path, part, lines, kind):
 def Main(arguments):
     check = arguments == ["--check"]
     if arguments and not check:
-        print(__doc__.strip().splitlines()[4], file=sys.stderr)
+        print(next(line for line in __doc__.splitlines() if line.startswith("usage:")), file=sys.stderr)
         return 2
     stale = []
     try:

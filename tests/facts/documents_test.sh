@@ -11,6 +11,9 @@ cp "$KORVANE_SOURCE/README.md" "$copy/"
 cp "$KORVANE_SOURCE/doc/korvane.1" "$KORVANE_SOURCE/doc/korvane-symbolize.1" "$copy/doc/"
 RunIn "$copy" python3 -B facts/generate_docs.py --check
 ExpectEq "the copy: status" 0 "$status"
+RunIn "$copy" python3 -B facts/generate_docs.py --nope
+ExpectEq "an unknown option: status" 2 "$status"
+ExpectEq "an unknown option: usage" "usage: generate_docs.py [--check]" "$err"
 
 # file to break @ sed script @ the message after "generate_docs.py: "
 CASES=(
