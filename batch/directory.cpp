@@ -53,7 +53,7 @@ int OpenDirectory(const std::string& path, bool followLinks, Outcome& outcome) {
     if (path.empty()) return Refuse(outcome, "refused", "an empty name: not run");
     int current = AT_FDCWD;
     size_t start = 0;
-    if (!path.empty() && path[0] == '/') {
+    if (path[0] == '/') {
         current = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (current < 0) return Refuse(outcome, "refused", std::string("/: ") + std::strerror(errno));
         start = 1;

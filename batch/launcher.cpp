@@ -251,7 +251,7 @@ void Launcher::Finish(Slot& slot, int waitStatus) {
         outcome.result = "ended by " + outcome.status;
     }
 
-    if (IsExitStatus(outcome.status) && IsWriteFailure(outcome.status)) {
+    if (IsWriteFailure(outcome.status)) {
         // No result of the input's: its directory gets none, and no run starts after it.
         unlinkat(slot.directoryFd, "korvane.out", 0);
         if (ftruncate(slot.reportFd, 0) == 0) lseek(slot.reportFd, 0, SEEK_SET);

@@ -67,9 +67,19 @@ int RunTask(const Options& options, const std::vector<std::string>& names) {
     const size_t count = names.size() - first < options.chunk ? names.size() - first : options.chunk;
     const std::vector<std::string> chunk(names.begin() + static_cast<long>(first),
                                          names.begin() + static_cast<long>(first + count));
-    std::printf("task %llu\n", task);
+    // An earlier job's results under this task's name are not this run's:
+    // removed first, so that a task that ends before it writes its own is
+    // missing for the summary, never summed with the old ones. Anything but
+    // a regular file there is refused when the results file is made.
     Options batch;
     batch.results = TaskFile(list, task);
+    struct stat earlier;
+    if (lstat(batch.results.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode) && unlink(batch.results.c_str()) < 0) {
+        return Fail(EscapeControls(EscapeField(batch.results)) + ": an earlier job's results cannot be removed: " +
+                        std::strerror(errno),
+                    EXIT_USAGE);
+    }
+    std::printf("task %llu\n", task);
     // Runs that stopped are results, for the summary to count: the task
     // itself did its work, and Slurm is told so.
     const int status = RunBatch(batch, chunk);

@@ -105,7 +105,7 @@ def Replace(text, path, part, lines, kind):
 def Main(arguments):
     check = arguments == ["--check"]
     if arguments and not check:
-        print(__doc__.strip().splitlines()[4], file=sys.stderr)
+        print(next(line for line in __doc__.splitlines() if line.startswith("usage:")), file=sys.stderr)
         return 2
     stale = []
     try:
@@ -119,7 +119,7 @@ def Main(arguments):
             if updated != texts[path]:
                 stale.append(f"{name} ({part})")
             texts[path] = updated
-    except (DocsError, generate_facts.FactsError, OSError) as error:
+    except (generate_facts.FactsError, OSError) as error:
         print(f"generate_docs.py: {error}", file=sys.stderr)
         return 1
     if check:

@@ -30,7 +30,10 @@ CrossBuilds() {  # system
     if [[ "$emulator" == - ]] || command -v "$emulator" >/dev/null; then
       cmake --workflow --preset "$workflow"
     else
-      cmake --preset "$preset" >/dev/null && cmake --build --preset "$workflow"
+      # Two commands, not an && list: set -e ignores a failure left of &&,
+      # and a later build would then hide it.
+      cmake --preset "$preset" >/dev/null
+      cmake --build --preset "$workflow"
     fi
   done <<<"$builds"
 }

@@ -468,6 +468,15 @@ PYTHON
     ExpectEq "summary" $'0 5  the total was written\n106 1  a token is not a number, or out of range\n  inputs/5' "$out"
     ExpectEq "summary: status" 1 "$status"
     ExpectEq "no new file left" "" "$(ls -A "$scratch" | grep -F .korvane-batch.)"
+    # A task run again that stops before it writes its results (its working
+    # directory cannot be made) leaves no earlier job's results under its
+    # name: the summary finds the task missing, never sums the old ones.
+    RunIn "$scratch" env SLURM_ARRAY_TASK_ID=0 TMPDIR=/nonexistent timeout "$BOUND" "$array" dirs 4
+    ExpectEq "task 0 again, stopped: status" 4 "$status"
+    Summary dirs 4
+    ExpectEq "task 0 again, stopped: summary" $'task 0 missing\n0 1  the total was written\n106 1  a token is not a number, or out of range\n  inputs/5' "$out"
+    ExpectEq "task 0 again, stopped: summary status" 4 "$status"
+    Task 0 dirs 4
     # Usage errors, and task numbers and chunks past any list, overflowing none.
     for arguments in "2|dirs 4|task 2: chunks of 4 end before it: dirs holds 6 directories" \
       "18446744073709551615|dirs 2|task 18446744073709551615: chunks of 2 end before it: dirs holds 6 directories" \
@@ -482,6 +491,16 @@ PYTHON
       ExpectEq "[$task $words]: status" 2 "$status"
       ExpectEq "[$task $words]: message" "korvane-slurm-array: $message" "$(head -1 <<<"$err")"
     done
+    # Without a korvane-batch beside it or on PATH: a usage error that says so.
+    mkdir "$scratch/lone"
+    cp "$array" "$scratch/lone/"
+    if PATH=/usr/bin:/bin command -v korvane-batch >/dev/null; then
+      echo "the lone script's check is left out: korvane-batch is installed in /usr/bin or /bin"
+    else
+      RunIn "$scratch" env PATH=/usr/bin:/bin timeout "$BOUND" "$scratch/lone/korvane-slurm-array" --summary dirs 4
+      ExpectEq "no korvane-batch: status" 2 "$status"
+      ExpectEq "no korvane-batch: message" "korvane-slurm-array: no korvane-batch beside $scratch/lone or on PATH" "$err"
+    fi
     for chunk in 9223372036854775807 18446744073709551615; do
       Summary dirs "$chunk"
       ExpectEq "chunk $chunk: summary" "task 0: dirs.task-0: holds 4 directories, its chunk 6" "$out"

@@ -27,6 +27,10 @@ for entry in "${PAGES[@]}"; do
   ExpectEq "$name: sections" "$sections" "$(sed -n 's/^\.SH //p' "$file" | tr ' ' _ | paste -s -d ' ')"
 done
 
+# The array's command, as the page shows it, is one a user can type.
+ExpectMatch "korvane-slurm-array: synopsis" " sbatch --array=0-M korvane-slurm-array list \\[chunk\\] " \
+  "$(groff -man -Tascii -rLL=1000n -P-cbou "$KORVANE_SOURCE/doc/korvane-slurm-array.1" 2>/dev/null | tr -s ' \n' '  ')"
+
 # Facts a reader of the page must find, whatever the wording around them.
 flatPage=$(groff -man -Tascii -rLL=1000n -P-cbou "$page" 2>/dev/null | tr -s ' \n' '  ')
 FACTS=(
