@@ -25,7 +25,7 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev clang libclang-rt-
   g++-aarch64-linux-gnu libc6-dev-arm64-cross binutils-aarch64-linux-gnu
   g++-i686-linux-gnu libc6-dev-i386-cross binutils-i686-linux-gnu
   g++-riscv64-linux-gnu libc6-dev-riscv64-cross binutils-riscv64-linux-gnu qemu-user-static)
-bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind)
+bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind gnuplot-nox)
 # The clean Debian 12 root (mmdebstrap) and the fully varied builds.
 package_packages=("${test_packages[@]}" mmdebstrap reprotest)
 
