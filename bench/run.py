@@ -355,44 +355,52 @@ def WriteCsv(inputs, programs, outDir):
                     writer.writerow([entry["kind"], entry["size"], entry["bytes"], name, roundIndex, f"{value:.4f}"])
 
 
-def WriteSvg(inputs, programs, outDir):
-    """Grouped bars of the median times, one panel per size, each panel scaled to its largest bar."""
-    colours = ["#1b6ac9", "#d9822b", "#2a9d5c", "#7a7a7a", "#b8b8b8"]
+def WritePlot(inputs, programs, outDir, trivial):
+    """korvane's ratio to each other program, per kind, one panel per size and one for the trivial run
+    (the start), drawn by gnuplot into plot.svg. False when gnuplot is missing or fails."""
+    names = [name for name, _ in programs]
+    others = list(range(1, len(names)))
+    if names[0] != "korvane" or not others:
+        return False
+    gnuplot = shutil.which("gnuplot")
+    if not gnuplot:
+        print("run.py: gnuplot not found (scripts/deps.sh bench); no plot", file=sys.stderr)
+        return False
     sizes = sorted({entry["size"] for entry in inputs})
-    panelWidth, panelHeight, left, top = 520, 260, 60, 40
-    width = left + len(sizes) * (panelWidth + 40)
-    height = top + panelHeight + 90
-    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
-             f'font-family="sans-serif" font-size="11">', f'<rect width="{width}" height="{height}" fill="white"/>']
-    for panel, size in enumerate(sizes):
-        group = [entry for entry in inputs if entry["size"] == size]
-        x0 = left + panel * (panelWidth + 40)
-        largest = max(max(entry["median"]) for entry in group)
-        parts.append(f'<text x="{x0 + panelWidth / 2}" y="20" text-anchor="middle" font-size="13">'
-                     f'median wall time, N = {size}</text>')
-        for tick in range(5):
-            value = largest * tick / 4
-            y = top + panelHeight - panelHeight * tick / 4
-            parts.append(f'<line x1="{x0}" x2="{x0 + panelWidth}" y1="{y}" y2="{y}" stroke="#e0e0e0"/>')
-            parts.append(f'<text x="{x0 - 4}" y="{y + 4}" text-anchor="end">{value:.1f} ms</text>')
-        slot = panelWidth / len(group)
-        barWidth = slot * 0.8 / len(programs)
-        for column, entry in enumerate(group):
-            for index, value in enumerate(entry["median"]):
-                barHeight = panelHeight * value / largest
-                x = x0 + column * slot + slot * 0.1 + index * barWidth
-                parts.append(f'<rect x="{x:.1f}" y="{top + panelHeight - barHeight:.1f}" width="{barWidth:.1f}" '
-                             f'height="{barHeight:.1f}" fill="{colours[index % len(colours)]}"/>')
-            parts.append(f'<text x="{x0 + column * slot + slot / 2:.1f}" y="{top + panelHeight + 14}" '
-                         f'text-anchor="middle">{entry["kind"]}</text>')
-    for index, (name, _) in enumerate(programs):
-        x = left + index * 130
-        y = top + panelHeight + 40
-        parts.append(f'<rect x="{x}" y="{y}" width="12" height="12" fill="{colours[index % len(colours)]}"/>')
-        parts.append(f'<text x="{x + 16}" y="{y + 10}">{name}</text>')
-    parts.append("</svg>")
-    with open(os.path.join(outDir, "plot.svg"), "w") as file:
-        file.write("\n".join(parts) + "\n")
+    panels = [(f"N = {size}", [(entry["kind"], entry["ratio"]) for entry in inputs if entry["size"] == size])
+              for size in sizes]
+    if trivial.get("ratio"):
+        panels.append(("trivial run (the start)", [("count 1", trivial["ratio"])]))
+    blocks = []
+    for _, rows in panels:
+        lines = [" ".join([f'"{kind}"'] + [f"{ratio[index]:.4f}" for index in others]) for kind, ratio in rows]
+        blocks.append("\n".join(lines))
+    dataPath = os.path.join(outDir, "plot.dat")
+    with open(dataPath, "w") as file:
+        file.write("\n\n\n".join(blocks) + "\n")
+    colours = ["#d9822b", "#1b6ac9", "#7a7a7a", "#b8b8b8"]
+    script = [f"set terminal svg size {300 * len(panels)},380 dynamic font 'sans,11' background '#ffffff'",
+              f"set output '{os.path.join(outDir, 'plot.svg')}'",
+              f"set multiplot layout 1,{len(panels)} title 'korvane / other program, median of per-round wall-time "
+              "ratios (below 1: korvane is faster)'",
+              "set style data histograms", "set style histogram clustered gap 1", "set style fill solid border -1",
+              "set logscale y", "set yrange [0.05:4]", "set ytics (0.05, 0.1, 0.2, 0.5, 1, 2, 4)", "set grid ytics",
+              "set xtics rotate by -30 nomirror", "set key top left font ',9'", "unset border", "set border 3"]
+    for panelIndex, (title, _) in enumerate(panels):
+        script.append(f"set title '{title}'")
+        curves = [f"'{dataPath}' index {panelIndex} using {column + 2}:xtic(1) title '{names[index]}' "
+                  f"lc rgb '{colours[column % len(colours)]}'" for column, index in enumerate(others)]
+        script.append("plot " + ", ".join(curves) + ", 1 notitle with lines lc rgb 'black' dt 2")
+        script.append("unset key")
+    script.append("unset multiplot")
+    scriptPath = os.path.join(outDir, "plot.gp")
+    with open(scriptPath, "w") as file:
+        file.write("\n".join(script) + "\n")
+    result = subprocess.run([gnuplot, scriptPath], capture_output=True, text=True)
+    if result.returncode != 0:
+        print(f"run.py: gnuplot failed: {result.stderr.strip()}", file=sys.stderr)
+        return False
+    return True
 
 
 DOCS_BEGIN = "<!-- figures: written by bench/run.py --update-docs; edit the script, not these lines -->"
@@ -423,6 +431,7 @@ def TrivialRun(buildDir, programs, workDir, rounds, warmup):
         file.write("1\n5\n")
     timed = {"dir": directory}
     TimeEntry(buildDir, timed, programs, rounds, warmup)
+    Summarise(timed, programs)
     started = [(name, statistics.median(timed["times"][index]), timed["faults"][index])
                for index, (name, _) in enumerate(programs)]
     counted = {}
@@ -445,7 +454,7 @@ def TrivialRun(buildDir, programs, workDir, rounds, warmup):
         counted[name] = entry
     if not shutil.which("valgrind") or not shutil.which("strace"):
         print("run.py: valgrind or strace not found; the trivial run is counted in part", file=sys.stderr)
-    return {"counted": counted, "started": started}
+    return {"counted": counted, "started": started, "ratio": timed["ratio"]}
 
 
 def TrivialLine(trivial):
@@ -475,7 +484,7 @@ def WrapProse(lines, width=104):
     return wrapped
 
 
-def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath, trivial):
+def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath, trivial, plotted):
     """Replaces the figures between docs/performance.md's markers (the file and the markers are made
     when missing); copies the plot."""
     names = [name for name, _ in programs]
@@ -544,7 +553,9 @@ def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath, trivial):
     if TrivialLine(trivial):
         lines.append(TrivialLine(trivial))
     lines.append("")
-    lines.append("![median wall times](../bench/plot.svg)")
+    if plotted:
+        lines.append("![korvane's wall time as a ratio to each other program's, per kind and size, and on the "
+                     "trivial run](../bench/plot.svg)")
     if "hand-tuned" in names and all(entry.get("ir") for entry in inputs):
         tuned = names.index("hand-tuned")
         kinds = sorted({entry["kind"] for entry in inputs}, key=KINDS.index)
@@ -575,7 +586,8 @@ def WriteDocs(inputs, programs, arguments, outDir, docsPath, plotPath, trivial):
     text = text[:begin + len(DOCS_BEGIN)] + "\n" + "\n".join(WrapProse(lines)) + "\n" + text[end:]
     with open(docsPath, "w") as file:
         file.write(text)
-    shutil.copyfile(os.path.join(outDir, "plot.svg"), plotPath)
+    if plotted:
+        shutil.copyfile(os.path.join(outDir, "plot.svg"), plotPath)
     print(f"figures written into {docsPath} and {plotPath}")
 
 
@@ -621,7 +633,7 @@ def main():
             CountInstructions(inputs, programs, outDir)
         trivial = TrivialRun(buildDir, programs, workDir, arguments.rounds, arguments.warmup)
         WriteCsv(inputs, programs, outDir)
-        WriteSvg(inputs, programs, outDir)
+        plotted = WritePlot(inputs, programs, outDir, trivial)
         text = WriteMarkdown(inputs, programs, arguments, outDir, failures)
         print()
         print(text)
@@ -630,7 +642,7 @@ def main():
         if arguments.update_docs:
             root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
             WriteDocs(inputs, programs, arguments, outDir, os.path.join(root, "docs", "performance.md"),
-                      os.path.join(root, "bench", "plot.svg"), trivial)
+                      os.path.join(root, "bench", "plot.svg"), trivial, plotted)
         if not arguments.no_micro:
             RunMicro(buildDir, outDir)
         print(f"results in {outDir}")

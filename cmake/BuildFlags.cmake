@@ -31,3 +31,20 @@ if(NOT KORVANE_SYSTEM STREQUAL "win32")
     "$<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wa,--debug-prefix-map=$<TARGET_PROPERTY:BINARY_DIR>=.>"
     "$<$<COMPILE_LANG_AND_ID:C,GNU>:-Wa,--debug-prefix-map=$<TARGET_PROPERTY:BINARY_DIR>=.>")
 endif()
+
+# The program's own code neither throws nor asks a type at run time: built
+# without exceptions and run-time type information, it leaves the C++
+# library's exception support out of the static image, and with it the
+# emergency pool that support sets aside at start-up. Where the walk of
+# callers is the system's unwinder, the compiler's defaults stay, since the
+# walk reads the unwind records they come with.
+# Each variable gets a section of its own, so that the link can set the
+# large buffers apart from the small records (cmake/ProgramLink.cmake).
+function(korvane_program_code)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE -fdata-sections)
+    if(KORVANE_CALLERS STREQUAL "frames")
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+    endif()
+  endforeach()
+endfunction()

@@ -21,6 +21,14 @@ if(KORVANE_SYSTEM STREQUAL "linux" AND KORVANE_STATIC_PIE AND NOT KORVANE_SANITI
     if(KORVANE_HAS_PACKED_RELOCS)
       list(APPEND KORVANE_PROGRAM_LINK -Wl,-z,pack-relative-relocs)
     endif()
+    # Sections laid out by falling alignment: the page-aligned buffers come
+    # first, and the small records, which every run touches, lie together on
+    # a few pages beside the C library's, instead of one page each between
+    # the buffers.
+    check_linker_flag(CXX "-static-pie;-Wl,--sort-section=alignment" KORVANE_HAS_SORT_SECTION)
+    if(KORVANE_HAS_SORT_SECTION)
+      list(APPEND KORVANE_PROGRAM_LINK -Wl,--sort-section=alignment)
+    endif()
   endif()
 endif()
 

@@ -15,14 +15,15 @@ struct ReadAhead {
     // bytes were held: the read after them gives that outcome, once.
     bool outcomePending = false;
     uint32_t pendingError = 0;
-    uint8_t data[READ_AHEAD_SIZE];
 };
 
 ReadAhead readAhead;
+// The buffer has whole pages of its own, apart from the small record.
+alignas(4096) uint8_t readAheadData[READ_AHEAD_SIZE];
 
 // Hands the next count held bytes to the reader.
 void Deliver(uint8_t* buffer, int32_t count) {
-    std::memcpy(buffer, readAhead.data + readAhead.begin, static_cast<size_t>(count));
+    std::memcpy(buffer, readAheadData + readAhead.begin, static_cast<size_t>(count));
     readAhead.begin += count;
 }
 
@@ -49,7 +50,7 @@ bool ReadAheadServes(OsHandle handle) { return handle != NO_HANDLE && handle == 
 // pending outcome means none are held.
 const uint8_t* HostBytesAhead(OsHandle handle, int32_t& count) {
     count = ReadAheadServes(handle) && !readAhead.outcomePending ? readAhead.end - readAhead.begin : 0;
-    return readAhead.data + readAhead.begin;
+    return readAheadData + readAhead.begin;
 }
 
 bool HostTakeAhead(OsHandle handle, uint8_t* buffer, int32_t count) {
@@ -72,11 +73,11 @@ uint32_t ReadAheadRead(uint8_t* buffer, int32_t count, int32_t& done) {
     // the end of the file would otherwise shift every later fill.
     while (readAhead.end - readAhead.begin < count) {
         const int32_t held = readAhead.end - readAhead.begin;
-        std::memmove(readAhead.data, readAhead.data + readAhead.begin, static_cast<size_t>(held));
+        std::memmove(readAheadData, readAheadData + readAhead.begin, static_cast<size_t>(held));
         readAhead.begin = 0;
         readAhead.end = held;
         int32_t got = 0;
-        error = ReadAheadFromHost(readAhead.handle, readAhead.data + held, READ_AHEAD_SIZE - held, got);
+        error = ReadAheadFromHost(readAhead.handle, readAheadData + held, READ_AHEAD_SIZE - held, got);
         if (error != 0 || got == 0) {
             ended = true;
             break;

@@ -12,7 +12,7 @@ constexpr uintptr_t RESUME_SLICE_SIZE = 16 * 1024;
 // which may have run out. One slice for each fault the filter may take. It
 // is static, not on the entry's stack: a small stack limit would otherwise
 // end the process at the entry, before any fault is caught.
-alignas(16) uint8_t resumeArea[RESUME_SLICE_SIZE * MAX_PENDING_FAULTS];
+alignas(4096) uint8_t resumeArea[RESUME_SLICE_SIZE * MAX_PENDING_FAULTS];
 
 }  // namespace
 

@@ -24,7 +24,7 @@ test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev clang libclang-rt-
 # reports: each build's packages in host/platforms.txt, each package once.
 crossPackages=$(Platforms 'packages!=-' packages | tr ',' '\n' | sort -u)
 mapfile -t -O "${#test_packages[@]}" test_packages <<<"$crossPackages"
-bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind)
+bench_packages=("${run_packages[@]}" libbenchmark-dev valgrind gnuplot-nox)
 # The clean Debian 12 root (mmdebstrap) and the fully varied builds.
 package_packages=("${test_packages[@]}" mmdebstrap reprotest)
 

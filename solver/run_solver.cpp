@@ -20,17 +20,21 @@ TextChannel fileChannel;
 // and the line after moves a stop and fails that test.
 void RunSolver() {
     SolverStore& store = solverStore;
-    HostPreferLargePages(&solverMemory, LARGE_PAGE_SIZE);
+    // The count is read outside the store, so that the store's memory is
+    // first touched after the large-page advice has been given or not.
+    int32_t count = 0;
 
     BindChannel(fileChannel, INPUT_NAME);
     OpenForReading(fileChannel);
     CheckIo();  // stop place: open
-    ReadInt32Token(fileChannel, store.valueCount);
+    ReadInt32Token(fileChannel, count);
     CheckIo();  // stop place: count
     SkipRestOfLine(fileChannel);
     CheckIo();  // stop place: rest of line
     // A larger count would run past the store: stop before any value is read.
-    if (store.valueCount > HEAP_CAPACITY) StopRunAtCaller(RANGE_CHECK_ERROR);  // stop place: capacity
+    if (count > HEAP_CAPACITY) StopRunAtCaller(RANGE_CHECK_ERROR);  // stop place: capacity
+    if (count >= LARGE_PAGE_COUNT) HostPreferLargePages(&solverMemory, LARGE_PAGE_SIZE);
+    store.valueCount = count;
     // Values go straight into their slots from the back. No heap is built
     // while reading: the merge sorts them, which gives the same total. The
     // values that can neither fail nor need a fill are read a run at a time

@@ -12,13 +12,15 @@ inline constexpr int32_t HEAP_CAPACITY = 100000;
 
 // The solver's static store, zero at process start. Slots are numbered from
 // 1; the array's element 0 is never used.
+// The small fields lie in front of the slots, on the store's first page,
+// which a short run then touches alone.
 struct SolverStore {
     int32_t valueCount;
-    alignas(64) int64_t slots[HEAP_CAPACITY + 1];  // the four grandchildren of a slot share a line
     int32_t slotIndex;
     int32_t secondSlot;
     int64_t totalCost;
     int64_t mergedValue;
+    alignas(64) int64_t slots[HEAP_CAPACITY + 1];  // the four grandchildren of a slot share a line
 };
 
 extern SolverStore& solverStore;
@@ -44,6 +46,10 @@ struct SolverMemory {
 };
 
 extern SolverMemory& solverMemory;
+
+// From this count on the store is backed by one large page: below it, the
+// small pages a run touches cost less than clearing a whole large page.
+inline constexpr int32_t LARGE_PAGE_COUNT = 16384;
 
 // Sums wrap modulo 2^64 without a test, so they are formed as unsigned.
 inline int64_t WrappingAdd(int64_t a, int64_t b) {

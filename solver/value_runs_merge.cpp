@@ -25,6 +25,7 @@ static_assert(RUN_VALUE_LIMIT <= INT64_MAX / HEAP_CAPACITY);
 constexpr uint64_t RUN_WINDOW = uint64_t{1} << SORT_RADIX_BITS;
 static_assert(RUN_WINDOW == sizeof(SortScratch::counts[0]) / sizeof(SortScratch::counts[0][0]));
 static_assert(RUN_WINDOW <= static_cast<uint64_t>(RUN_VALUE_LIMIT));
+static_assert((RUN_WINDOW & (RUN_WINDOW - 1)) == 0, "a window's distances are its low bits");
 // A count of up to HEAP_CAPACITY values fits a counter.
 static_assert(HEAP_CAPACITY <= UINT32_MAX);
 
@@ -107,7 +108,17 @@ bool MergeByValueRuns(SolverStore& store, SortScratch& scratch) {
     uint32_t* counts = scratch.counts[0];
     MarkOwned(counts, sizeof(uint32_t) * RUN_WINDOW);
     std::memset(counts, 0, sizeof(uint32_t) * RUN_WINDOW);
-    for (int32_t i = 0; i < count; ++i) {
+    // Two values a step: both distances lie in the window when the two
+    // together have no bit at or above its size.
+    int32_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        const uint64_t one = static_cast<uint64_t>(values[i]) - static_cast<uint64_t>(base);
+        const uint64_t two = static_cast<uint64_t>(values[i + 1]) - static_cast<uint64_t>(base);
+        if ((one | two) >= RUN_WINDOW) return false;
+        ++counts[one];
+        ++counts[two];
+    }
+    if (i < count) {
         if (!inWindow(values[i])) return false;
         ++counts[static_cast<uint64_t>(values[i]) - static_cast<uint64_t>(base)];
     }

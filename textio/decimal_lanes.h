@@ -52,11 +52,12 @@ inline uint64_t LastLanesValue(uint64_t values, int32_t count) {
 
 // Four lanes in a 32-bit word, for tokens of at most four digits: the last
 // count (1..4) digit values, the lanes before them cleared, combined in
-// pairs (10 * d0 + d1 in lane 0, 10 * d2 + d3 in lane 2).
+// pairs (10 * d0 + d1 in lane 0, 10 * d2 + d3 in lane 2), and the pairs by
+// one multiply that leaves 100 * lane 0 + lane 2 in the top half.
 inline uint32_t LastLanesValue4(uint32_t values, int32_t count) {
     values &= ~uint32_t{0} << (8 * (4 - count));
     values = values * 10 + (values >> 8);
-    return (values & 0xFF) * 100 + ((values >> 16) & 0xFF);
+    return ((values & 0x00FF00FF) * (1 + (uint32_t{100} << 16))) >> 16;
 }
 
 }  // namespace korvane

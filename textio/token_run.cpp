@@ -71,6 +71,7 @@ struct FillTokens {
     uint64_t starts[FILL_WINDOWS];
     uint64_t ends[FILL_WINDOWS];
     uint64_t minus[FILL_WINDOWS];
+    uint64_t blank[FILL_WINDOWS];
     int32_t limit;
 };
 
@@ -103,6 +104,7 @@ inline void FindTokens(const uint8_t* buffer, int32_t scan, int32_t end, FillTok
         const uint64_t starts = ~blank[k] & ((blank[k] << 1) | blankBefore);
         tokens.starts[k] = starts;
         tokens.ends[k] = blank[k] & ((~blank[k] << 1) | (~blankBefore & 1));
+        tokens.blank[k] = blank[k];
         blankBefore = blank[k] >> 63;
         const uint64_t digitAfter = (digit[k] >> 1) | (k + 1 < windows ? digit[k + 1] << 63 : 0);
         const uint64_t stray =
@@ -152,6 +154,39 @@ template <bool SIGNS, bool NEAR_START>
     return whole;
 }
 
+// Whether a window holds five bytes in a row that are not blanks: without,
+// every token that starts in it is short.
+inline bool HasLongRun(uint64_t blank) {
+    const uint64_t kept = ~blank;
+    const uint64_t pairs = kept & (kept << 1);
+    return (pairs & (pairs << 2) & (kept << 4)) != 0;
+}
+
+// TakeWindowTokens for a window whose tokens are all short (at most four
+// digits, no sign) and all taken: nothing lies past the limit in it, and
+// out has room for every token a window can end (at most 32). Each value
+// comes from the 32-bit word that ends at its token's end.
+[[gnu::always_inline]] inline void TakeShortTokens(const uint8_t* window, uint64_t& starts, uint64_t& ends,
+                                                   int64_t*& outRef) {
+    int64_t* out = outRef;
+    const auto takeOne = [&] {
+        const int32_t start = LowestBit(starts);
+        const int32_t stop = LowestBit(ends);
+        uint32_t lanes;
+        std::memcpy(&lanes, window + stop - 4, sizeof lanes);
+        *out-- = LastLanesValue4(lanes ^ (0x01010101 * '0'), stop - start);
+        starts &= starts - 1;
+        ends &= ends - 1;
+    };
+    // Two tokens a step while two are left.
+    while ((ends & (ends - 1)) != 0) {
+        takeOne();
+        takeOne();
+    }
+    if (ends != 0) takeOne();
+    outRef = out;
+}
+
 // The tokens of the fill from scan on, first to last, each value stored at
 // out, which moves down, until outEnd. A window's own tokens are read with
 // its bits in locals; a token that starts in one window and ends in a later
@@ -182,7 +217,13 @@ inline FillOutcome TakeTokens(const uint8_t* buffer, int32_t scan, int32_t end, 
         }
         const uint64_t endsBefore = ends;
         bool whole;
-        if (base < 16) {
+        // The short tokens' word loads stay in the buffer once every token
+        // ends four bytes into it.
+        if (minus == 0 && !HasLongRun(tokens.blank[k]) && (base > 0 || (ends & 0xF) == 0) &&
+            base + WINDOW_SIZE <= limit && out - outEnd > WINDOW_SIZE / 2) {
+            TakeShortTokens(buffer + base, starts, ends, out);
+            whole = true;
+        } else if (base < 16) {
             whole = TakeWindowTokens<true, true>(buffer, fillEnd, base, starts, ends, minus, limit, out, outEnd);
         } else if (minus != 0) {
             whole = TakeWindowTokens<true, false>(buffer, fillEnd, base, starts, ends, minus, limit, out, outEnd);

@@ -18,8 +18,10 @@ namespace {
 
 constexpr size_t ALIGNMENT = 16;
 constexpr size_t HEADER = 16;  // the block's size, kept ALIGNMENT apart from the block
-// Untouched pages of it cost nothing: they are the zero pages of the image.
-constexpr size_t AREA_SIZE = 128 * 1024;
+// Small enough to lie among the small records the start touches anyway
+// (cmake/ProgramLink.cmake); the pool of a program with exceptions gets
+// pages of its own.
+constexpr size_t AREA_SIZE = 8 * 1024;
 
 alignas(ALIGNMENT) unsigned char area[AREA_SIZE];
 size_t areaUsed = 0;

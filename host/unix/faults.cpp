@@ -25,7 +25,7 @@ namespace {
 constexpr uintptr_t STACK_OVERFLOW_REACH = 64 * 1024;
 
 // The handler runs here, so that it still runs when the stack has run out.
-alignas(16) uint8_t signalStack[64 * 1024];
+alignas(4096) uint8_t signalStack[64 * 1024];
 struct sigaction previousActions[FAULT_SIGNAL_COUNT];
 
 FaultFilterRoutine faultFilter = nullptr;
