@@ -366,7 +366,10 @@ Case_many_addresses() {
   ExpectEq "address lines" 300002 "$(grep -c '^  \$[0-9A-F]\{8\}  ' "$scratch/stdout")"
   ExpectPlace location "${lines[1]}" "korvane::RunSolver()" solver/run_solver.cpp '^ *CheckIo\(\);'
   ExpectPlace "the first added address" "${lines[4]}" "korvane::RunSolver()" solver/run_solver.cpp .
-  ExpectMatch "the last added address" '^  \$[0-9A-F]{8}  ' "${lines[300003]}"
+  # The last address line is the last one added, whatever lines of inlined
+  # calls follow the lines before it.
+  ExpectMatch "the last added address" "^  \\\$$(printf '%08X' $((16#$first + 299999)))  " \
+    "$(grep '^  \$[0-9A-F]\{8\}  ' "$scratch/stdout" | tail -n 1)"
 }
 
 # A copy of korvane with one field of its ELF headers set: the section
