@@ -7,8 +7,9 @@
 include(GNUInstallDirs)
 install(TARGETS korvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The symbolizer reads ELF programs, and the manual page and the package are
-# Debian's: elsewhere the program alone is installed.
+# The symbolizer, the manual pages and the package are installed where they
+# are used, on Linux (the symbolizer reads the Windows builds' korvane.exe too,
+# from there): elsewhere the program alone is installed.
 if(NOT KORVANE_SYSTEM STREQUAL "linux")
   return()
 endif()

@@ -32,11 +32,13 @@ if(KORVANE_SYSTEM STREQUAL "linux" AND KORVANE_STATIC_PIE AND NOT KORVANE_SANITI
   endif()
 endif()
 
-# Links target the way the program is linked. A static program brings its
-# own heap for the C library's start-up (host/linux/startup_heap.cpp).
+# Links target the way the program is linked. A static program takes in
+# what the system's host folder gives for its start (host/linux/sources.cmake:
+# its own heap for the C library's start-up).
 function(korvane_program_link target)
   if(KORVANE_PROGRAM_LINK)
     target_link_options(${target} PRIVATE ${KORVANE_PROGRAM_LINK})
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/host/linux/startup_heap.cpp)
+    get_property(startSources GLOBAL PROPERTY KORVANE_STATIC_START_SOURCES)
+    target_sources(${target} PRIVATE ${startSources})
   endif()
 endfunction()

@@ -19,7 +19,9 @@ uint8_t NumberOfFault(FaultKind kind) {
 // A stop whose report faults is taken again, its stop faults again, and so
 // on; the pending list empties each time. The count of conversions ends that
 // chain: the 17th fault of a process is left to the host, whose default
-// action ends the process.
+// action ends the process. Every entry is a conversion, so the list's own
+// count never reaches its room first; it is tested all the same, because it
+// is the bound of the write below, which must not rest on the other count.
 bool FaultFilter(FaultKind kind, const void* instruction) {
     if (PendingFaults.count >= MAX_PENDING_FAULTS || faultConversions >= MAX_PENDING_FAULTS) return false;
     ++faultConversions;

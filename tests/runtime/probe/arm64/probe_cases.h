@@ -1,7 +1,7 @@
 // What the fault tests expect of the probe on 64-bit ARM.
 #pragma once
 
-#include <cstring>
+#include "../no_fault_reasons.h"
 
 namespace korvane::test {
 
@@ -11,11 +11,7 @@ inline constexpr unsigned NEST_FAULT_NUMBER = 216;
 
 // Why an action of the probe raises no fault on this processor; null where it does.
 inline const char* WhyNoFault(const char* action) {
-    struct Reason {
-        const char* action;
-        const char* why;
-    };
-    static constexpr Reason REASONS[] = {
+    static constexpr NoFaultReason REASONS[] = {
         {"divide", "integer division by zero does not trap on 64-bit ARM (7 / 0 gives 0)"},
         {"overflow", "integer division does not trap on 64-bit ARM (INT_MIN / -1 gives INT_MIN)"},
         {"port-input", "64-bit ARM has no port input instructions"},
@@ -26,10 +22,7 @@ inline const char* WhyNoFault(const char* action) {
         {"float-invalid", "64-bit ARM cores do not trap floating-point exceptions (the enable bits read as zero)"},
         {"float-inexact", "64-bit ARM cores do not trap floating-point exceptions (the enable bits read as zero)"},
     };
-    for (const Reason& reason : REASONS) {
-        if (std::strcmp(reason.action, action) == 0) return reason.why;
-    }
-    return nullptr;
+    return FindNoFaultReason(REASONS, action);
 }
 
 }  // namespace korvane::test

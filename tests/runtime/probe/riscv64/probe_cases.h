@@ -1,7 +1,7 @@
 // What the fault tests expect of the probe on 64-bit RISC-V.
 #pragma once
 
-#include <cstring>
+#include "../no_fault_reasons.h"
 
 namespace korvane::test {
 
@@ -11,11 +11,7 @@ inline constexpr unsigned NEST_FAULT_NUMBER = 216;
 
 // Why an action of the probe raises no fault on this processor; null where it does.
 inline const char* WhyNoFault(const char* action) {
-    struct Reason {
-        const char* action;
-        const char* why;
-    };
-    static constexpr Reason REASONS[] = {
+    static constexpr NoFaultReason REASONS[] = {
         {"divide", "integer division by zero does not trap on RISC-V (7 / 0 gives -1)"},
         {"overflow", "integer division does not trap on RISC-V (INT_MIN / -1 gives INT_MIN)"},
         {"port-input", "RISC-V has no port input instructions"},
@@ -26,10 +22,7 @@ inline const char* WhyNoFault(const char* action) {
         {"float-invalid", "RISC-V floating point never traps: it only sets the flags in fcsr"},
         {"float-inexact", "RISC-V floating point never traps: it only sets the flags in fcsr"},
     };
-    for (const Reason& reason : REASONS) {
-        if (std::strcmp(reason.action, action) == 0) return reason.why;
-    }
-    return nullptr;
+    return FindNoFaultReason(REASONS, action);
 }
 
 }  // namespace korvane::test
