@@ -77,6 +77,9 @@ def ReadPlatforms(path):
     except platform_record.RecordError as error:
         raise FactsError(str(error))
     for platform in platforms:
+        missing = [column for column in ("pointer", "machine", "calls", "triple") if column not in platform]
+        if missing:
+            raise FactsError(f"{path}: no column {', '.join(missing)}")
         platform["pointer"] = int(platform["pointer"])
         platform["machine"] = int(platform["machine"])
         platform["calls"] = [int(size) for size in platform["calls"].split(",")]
