@@ -47,6 +47,24 @@ ExpectRun() {  # directory, korvane.out text for printf or -, report, status
 
 # The results file with each run's milliseconds checked as a number and
 # then left out.
+# Directories inputs/0 to inputs/COUNT-1 and their NUL-ended list in
+# $scratch/list, the korvane.in of directory i given as a Python expression
+# of i. One process writes the tree: a command per directory would cost more
+# than the runs.
+NumberedInputs() {  # count, korvane.in of directory i
+  python3 - "$scratch" "$1" "$2" <<'PYTHON'
+import os, sys
+os.chdir(sys.argv[1])
+text = eval("lambda i: " + sys.argv[3])
+with open("list", "wb") as names:
+    for i in range(int(sys.argv[2])):
+        os.mkdir(f"inputs/{i}")
+        with open(f"inputs/{i}/korvane.in", "w") as input:
+            input.write(text(i))
+        names.write(f"inputs/{i}\0".encode())
+PYTHON
+}
+
 ResultsWithoutTimes() {
   ExpectEq "results: header" $'directory\tstatus\tresult\tmilliseconds' "$(head -1 "$scratch/results.tsv")"
   ExpectEq "results: lines without milliseconds" "" "$(sed 1d "$scratch/results.tsv" | grep -v -E $'\t[0-9]+$')"
@@ -268,17 +286,7 @@ print(open("korvane.out").read().strip())' "$deep")"
   many)
     # 10,000 small directories, two runs at once, every result checked:
     # every seventh stops with 106, the others give 8 more than their number.
-    # One process writes the tree: a command per directory would cost more than the runs.
-    python3 - "$scratch" <<'PYTHON'
-import os, sys
-os.chdir(sys.argv[1])
-with open("list", "wb") as names:
-    for i in range(10000):
-        os.mkdir(f"inputs/{i}")
-        with open(f"inputs/{i}/korvane.in", "w") as input:
-            input.write("3\n1 2 x\n" if i % 7 == 3 else f"3\n1 2 {i + 2}\n")
-        names.write(f"inputs/{i}\0".encode())
-PYTHON
+    NumberedInputs 10000 '"3\n1 2 x\n" if i % 7 == 3 else f"3\n1 2 {i + 2}\n"'
     bound=$MANY_BOUND Batch -j 2 --from list --results results.tsv
     ExpectEq status 1 "$status"
     ExpectEq stderr "" "$err"
@@ -340,16 +348,7 @@ PYTHON
     # Standard output a pipe whose reader is gone, or a full device: the
     # results file is whole, the summary's loss is told on standard error,
     # and the status (3) says that the record is short.
-    python3 - "$scratch" <<'PYTHON'
-import os, sys
-os.chdir(sys.argv[1])
-with open("list", "wb") as names:
-    for i in range(300):
-        os.mkdir(f"inputs/{i}")
-        with open(f"inputs/{i}/korvane.in", "w") as input:
-            input.write("1\nx\n" if i % 2 else f"1\n{i}\n")
-        names.write(f"inputs/{i}\0".encode())
-PYTHON
+    NumberedInputs 300 '"1\nx\n" if i % 2 else f"1\n{i}\n"'
     for output in pipe full; do
       rm -f "$scratch/results.tsv"
       (cd "$scratch" && timeout "$BOUND" python3 -c 'import os, subprocess, sys
